@@ -1,0 +1,46 @@
+#include "codec/decode/band_workers.h"
+
+#include <utility>
+
+#include "codec/result.h"
+
+namespace vexa {
+
+Result CIDCTAndConvertTask::Reset(const BandTarget& target, int firstMcu, size_t blockCount) {
+    if (storage_.Empty() || storage_.Size() < blockCount) RETURN_IF_ERROR(storage_.Allocate(blockCount));
+    target_ = target;
+    firstMcu_ = firstMcu;
+    blocks_ = storage_.Span().first(blockCount);
+    return Result::Ok;
+}
+
+Result CIDCTAndConvertTask::Run() {
+    ReconstructMcus(plan_, blocks_, firstMcu_, target_);
+    if (!tracker_ || target_.visible.Empty()) return Result::Ok;
+    // A band that broke off is finished, if at all, by the task that resumes it.
+    const int endMcu = firstMcu_ + static_cast<int>(blocks_.size()) / plan_.setup.blocksPerMcu;
+    if (endMcu * plan_.setup.mcuWidth < target_.visible.x1) return Result::Ok;
+    return tracker_->Add(target_.visible.Moved(target_.originX, target_.originY));
+}
+
+std::unique_ptr<CIDCTAndConvertTask> CTaskFreeList::Get(const BandTarget& target, int firstMcu, size_t blockCount) {
+    while (std::unique_ptr<CIDCTAndConvertTask> task = Take()) {
+        if (task->Reset(target, firstMcu, blockCount) == Result::Ok) return task;
+    }
+    auto task = TryMake<CIDCTAndConvertTask>(plan_, tracker_);
+    if (task && task->Reset(target, firstMcu, blockCount) != Result::Ok) task.reset();
+    return task;
+}
+
+void CTaskFreeList::Put(std::unique_ptr<CTask> task) {
+    const CScopedLock guard(lock_);
+    tasks_.PushFront(std::move(task));
+}
+
+// Only tasks that Get has given out ever come back.
+std::unique_ptr<CIDCTAndConvertTask> CTaskFreeList::Take() {
+    const CScopedLock guard(lock_);
+    return std::unique_ptr<CIDCTAndConvertTask>(static_cast<CIDCTAndConvertTask*>(tasks_.PopFront().release()));
+}
+
+}  // namespace vexa

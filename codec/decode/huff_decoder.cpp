@@ -1,0 +1,104 @@
+#include "codec/decode/huff_decoder.h"
+
+#include "codec/decode/bit_loop.h"
+#include "codec/result.h"
+
+namespace vexa {
+namespace {
+
+constexpr unsigned kLastIndex = kBlockSize - 1;
+constexpr int kPairsPerFill = BitWindow::kFilledBits / kLookupBits;
+
+enum class Step { Next, BlockEnds, InvalidCode };
+
+// `index` is that of the previous coefficient.
+Step TakeOneCoefficient(BitWindow& window, const HuffLookupTable& table, Block& block, unsigned& index) {
+    const int symbol = TakeSymbol(window, table);
+    if (symbol == kInvalidSymbol) return Step::InvalidCode;
+    if (symbol == kEndOfBlock) return Step::BlockEnds;
+    const int size = symbol & 0xF;
+    index += size == 0 ? kZeroRunLength : (symbol >> 4) + 1;
+    const int value = TakeValue(window, size);
+    if (index <= kLastIndex) block[kZigzagToNatural[index]] = static_cast<int16_t>(value);
+    return index < kLastIndex ? Step::Next : Step::BlockEnds;
+}
+
+// As many coefficients as one fill of the window is sure to hold.
+Step TakeCoefficients(BitWindow& window, const HuffLookupTable& table, Block& block, unsigned& index) {
+    window.Fill();
+#pragma GCC unroll 8
+    for (int count = 0; count < kPairsPerFill; ++count) {
+        const ShortcutPair& pair = table.pairs[window.Peek(kLookupBits)];
+        const unsigned middle = index + pair.firstAdvance;
+        const unsigned next = index + pair.advance;
+        if (next >= kLastIndex) {
+            // Behind the last coefficient there is no end-of-block code: the pair's second half is the next block's.
+            if (pair.advance != Shortcut::kEndsBlock || middle >= kLastIndex) [[unlikely]] {
+                return TakeOneCoefficient(window, table, block, index);
+            }
+            window.Skip(pair.length);
+            block[kZigzagToNatural[middle]] = pair.firstValue;
+            return Step::BlockEnds;
+        }
+        window.Skip(pair.length);
+        block[kZigzagToNatural[middle]] = pair.firstValue;
+        block[kZigzagToNatural[next]] = pair.value;
+        index = next;
+    }
+    return Step::Next;
+}
+
+// Serves 8-bit and 12-bit samples alike. Every step advances the index, so a block stays within kMaxBlockBits.
+bool DecodeHuffBlock(BitWindow& window, const BlockCoder& coder, Block& block) {
+    int difference = 0;
+    if (!TakeDifference(window, *coder.dc, difference)) return false;
+    block[0] = *coder.predictor = static_cast<int16_t>(*coder.predictor + difference);
+    const HuffLookupTable& table = *coder.ac;
+    Step step = Step::Next;
+    for (unsigned index = 0; step == Step::Next;) step = TakeCoefficients(window, table, block, index);
+    return step == Step::BlockEnds;
+}
+
+// A window whose horizon is in front of this byte needs no refill, and has not met a marker.
+const uint8_t* SafeHorizon(const BitReader& bits) {
+    constexpr int kMarkerReach = 3;
+    const int bytes = bits.end == DataEnd::BufferFull ? bits.refillAt / CHAR_BIT : bits.size - kMarkerReach;
+    return bits.buffer.Data() + std::max(bytes, 0);
+}
+
+Result DecodeMcus(InputSource& input, BitReader& bits, std::span<const BlockCoder> coders, std::span<Block> blocks,
+                  int& decoded) {
+    BitWindow window(bits);
+    const uint8_t* safeHorizon = SafeHorizon(bits);
+    Block* block = blocks.data();
+    do {
+        for (const BlockCoder& coder : coders) {
+            if (window.Horizon() >= safeHorizon) [[unlikely]] {
+                window.StoreTo(bits);
+                RETURN_IF_ERROR(ReserveBits(input, bits));
+                window = BitWindow(bits);
+                safeHorizon = SafeHorizon(bits);
+            }
+            if (!DecodeHuffBlock(window, coder, *block++)) [[unlikely]] {
+                window.StoreTo(bits);
+                return Result::InvalidCode;
+            }
+        }
+        ++decoded;
+        window.Fill();
+    } while (block != blocks.data() + blocks.size() && window.Horizon() < safeHorizon &&
+             window.Peek(kMaxCodeLength) != UINT16_MAX);
+    window.StoreTo(bits);
+    return Result::Ok;
+}
+
+}  // namespace
+
+Result DecodeHuffMcus(InstructionSet instructions, InputSource& input, BitReader& bits,
+                      std::span<const BlockCoder> coders, std::span<Block> blocks, int& decoded) {
+    decoded = 0;
+    RETURN_IF_ERROR(ReserveBits(input, bits));
+    return BitLoop<DecodeMcus>::Run(instructions, input, bits, coders, blocks, decoded);
+}
+
+}  // namespace vexa

@@ -1,0 +1,26 @@
+// Decodes the blocks of a sequential scan (T.81 F.2.2). This is the one part of a frame that no other thread can help
+// with, so it sets the pace of the whole decoder.
+
+#pragma once
+
+#include <array>
+#include <span>
+
+#include "codec/decode/entropy_state.h"
+#include "codec/decode/huff_lookup.h"
+#include "codec/processor.h"
+
+namespace vexa {
+
+struct BlockCoder {
+    const HuffLookupTable* dc;
+    const HuffLookupTable* ac;
+    int16_t* predictor;
+};
+
+// Decodes MCUs, with one coder for each of an MCU's blocks, into zeroed row-major blocks. After the first MCU it stops
+// wherever ProcessRestart might have something to say about the data. `decoded` counts the whole MCUs.
+Result DecodeHuffMcus(InstructionSet instructions, InputSource& input, BitReader& bits,
+                      std::span<const BlockCoder> coders, std::span<Block> blocks, int& decoded);
+
+}  // namespace vexa

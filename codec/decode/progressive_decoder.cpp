@@ -1,0 +1,164 @@
+#include "codec/decode/progressive_decoder.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <numeric>
+
+#include "codec/arithmetic.h"
+#include "codec/decode/decoder_context.h"
+#include "codec/decode/progressive_blocks.h"
+#include "codec/result.h"
+
+namespace vexa {
+namespace {
+
+// The blocks of the current band, from its first MCU on.
+struct StoredBand {
+    std::span<Block> blocks;
+    std::span<uint64_t> nonZero;
+    int mcuCount = 0;
+
+    StoredBlock operator[](int index) const { return {blocks[index], nonZero[index]}; }
+};
+
+uint64_t MaskBytesPerRow(const CoefficientStore& store) {
+    return static_cast<uint64_t>(store.blocksPerRow) * sizeof(uint64_t);
+}
+
+Result GetStoredBand(DecoderContext& context, StoredBand& band) {
+    const SamplingLayout& layout = context.geometry.layout;
+    const int mcuRow = context.bands.band.y0 / layout.mcuHeight;
+    RETURN_IF_ERROR(GetMcuRow(context.store, mcuRow, band.blocks));
+    std::span<uint8_t> masks;
+    const uint64_t rowBytes = MaskBytesPerRow(context.store);
+    RETURN_IF_ERROR(context.progressive.nonZeroMasks.GetRange(rowBytes * mcuRow, rowBytes, masks));
+    band.nonZero = {reinterpret_cast<uint64_t*>(masks.data()), band.blocks.size()};
+
+    const size_t first = static_cast<size_t>(context.bands.band.x0 / layout.mcuWidth) * context.geometry.blocksPerMcu;
+    band = {band.blocks.subspan(first), band.nonZero.subspan(first), context.progress.mcuCount};
+    return Result::Ok;
+}
+
+// Walks a band in the order of the scan. The scan may end at any unit, and its successor's header is then in the
+// context.
+class BandScanner {
+public:
+    BandScanner(DecoderContext& context, const StoredBand& band)
+        : context_(context), entropy_(context.entropy), band_(band) {}
+
+    // T.81 A.2.3.
+    Result DecodeInterleaved() {
+        const ColorGeometry& geometry = context_.geometry;
+        for (int mcu = 0; mcu < band_.mcuCount; ++mcu) {
+            RETURN_IF_ERROR(BeginUnit());
+            if (entropy_.ScanEnded()) break;
+            for (const int component : context_.scan.Components()) {
+                const int first = mcu * geometry.blocksPerMcu + FirstBlockOf(component);
+                for (int block = first; block < first + geometry.componentBlocks[component]; ++block) {
+                    RETURN_IF_ERROR(DecodeBlock(CoderOf(component), block));
+                }
+            }
+        }
+        return Result::Ok;
+    }
+
+    // T.81 A.2.2: only the blocks that hold samples of the component are coded, not those that pad an MCU.
+    Result DecodeComponent(int component) {
+        const SamplingLayout& layout = context_.geometry.layout;
+        if (band_.mcuCount != context_.store.mcusPerRow) return Result::InvalidBandLimit;
+        const int h = layout.factors.h[component];
+        const int v = layout.factors.v[component];
+        const int columns = DivideRoundingUp(context_.frame.width * h, layout.mcuWidth);
+        const int rowsLeft = DivideRoundingUp((context_.frame.height - context_.bands.band.y0) * v, layout.mcuHeight);
+        const BlockCoder coder = CoderOf(component);
+        for (int row = 0; row < std::min(v, rowsLeft); ++row) {
+            int first = FirstBlockOf(component) + row * h;
+            for (int column = 0; column < columns; column += h, first += context_.geometry.blocksPerMcu) {
+                for (int block = first; block < first + std::min(h, columns - column); ++block) {
+                    RETURN_IF_ERROR(BeginUnit());
+                    if (entropy_.ScanEnded()) return Result::Ok;
+                    RETURN_IF_ERROR(DecodeBlock(coder, block));
+                }
+            }
+        }
+        return Result::Ok;
+    }
+
+private:
+    int FirstBlockOf(int component) const {
+        const auto& blocks = context_.geometry.componentBlocks;
+        return std::accumulate(blocks.begin(), blocks.begin() + component, 0);
+    }
+
+    BlockCoder CoderOf(int component) {
+        return {context_.scanTables.dc[component], context_.scanTables.ac[component], &entropy_.predictors[component]};
+    }
+
+    Result BeginUnit() {
+        const bool plainData = entropy_.restart.interval == 0 && context_.bits.ValidBits() > 0;
+        return plainData ? Result::Ok : ProcessProgressiveRestart(context_);
+    }
+
+    Result DecodeBlock(const BlockCoder& coder, int index) {
+        BitReader& bits = context_.bits;
+        RETURN_IF_ERROR(ReserveBits(context_.input, bits));
+        const Result result = DecodeProgressiveBlock(context_.processor.instructions, bits, context_.scan, coder,
+                                                     band_[index], entropy_.endOfBandRun);
+        // The zeros behind data that were cut off need not make sense.
+        return bits.ValidBits() < 0 ? Result::Ok : result;
+    }
+
+    DecoderContext& context_;
+    EntropyState& entropy_;
+    const StoredBand& band_;
+};
+
+void CopyInRowMajorOrder(StoredBlock stored, Block& zeroed) {
+    zeroed[0] = stored.coefficients[0];
+    for (uint64_t left = stored.nonZero; left != 0; left &= left - 1) {
+        const int index = std::countr_zero(left);
+        zeroed[kZigzagToNatural[index]] = stored.coefficients[index];
+    }
+}
+
+}  // namespace
+
+Result StartProgressiveImage(DecoderContext& context) {
+    // Every scan passes over the whole image, so it cannot be cut into segments.
+    if (CountCells(context.bands) > 1) return Result::InvalidBandLimit;
+    RETURN_IF_ERROR(AllocCoefficientStore(context.frame, context.geometry, context.store));
+    ProgressiveState& state = context.progressive;
+    state.outputAfterBand = context.coverage.outputAfterScan;
+    const int mcuRows = DivideRoundingUp(context.frame.height, context.geometry.layout.mcuHeight);
+    RETURN_IF_ERROR(state.nonZeroMasks.Create(MaskBytesPerRow(context.store) * mcuRows));
+    return state.nonZeroMasks.Zero();
+}
+
+Result DecodeProgressiveScanBand(DecoderContext& context, const BandTarget& target) {
+    StoredBand band;
+    RETURN_IF_ERROR(GetStoredBand(context, band));
+    BandScanner scanner(context, band);
+    const ScanHeader& scan = context.scan;
+    RETURN_IF_ERROR(scan.componentCount == 1 ? scanner.DecodeComponent(scan.components[0])
+                                             : scanner.DecodeInterleaved());
+    return context.progressive.outputAfterBand ? OutputProgressiveBand(context, target) : Result::Ok;
+}
+
+Result OutputProgressiveBand(DecoderContext& context, const BandTarget& target) {
+    if (target.visible.Empty()) return Result::Ok;
+    StoredBand band;
+    RETURN_IF_ERROR(GetStoredBand(context, band));
+    const int blocksPerMcu = context.geometry.blocksPerMcu;
+    const int mcusPerBatch = context.reconstruction.mcusPerBatch;
+    for (int mcu = 0; mcu < band.mcuCount; mcu += mcusPerBatch) {
+        const int count = std::min(mcusPerBatch, band.mcuCount - mcu) * blocksPerMcu;
+        const std::span<Block> batch = context.batch.Span().first(count);
+        std::memset(batch.data(), 0, batch.size_bytes());
+        for (int block = 0; block < count; ++block) CopyInRowMajorOrder(band[mcu * blocksPerMcu + block], batch[block]);
+        ReconstructMcus(context.reconstruction, batch, mcu, target);
+    }
+    return Result::Ok;
+}
+
+}  // namespace vexa

@@ -1,0 +1,179 @@
+#include "codec/decode/thread_pool.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "codec/result.h"
+
+namespace vexa {
+
+void cEvent::Set() {
+    {
+        const CScopedLock guard(lock_);
+        if (std::exchange(signalled_, true)) return;
+    }
+    if (reset_ == Reset::Manual) {
+        changed_.WakeAll();
+    } else {
+        changed_.WakeOne();
+    }
+}
+
+void cEvent::Clear() {
+    const CScopedLock guard(lock_);
+    signalled_ = false;
+}
+
+void cEvent::Wait() {
+    const CScopedLock guard(lock_);
+    while (!signalled_) changed_.Wait(lock_);
+    if (reset_ == Reset::Automatic) signalled_ = false;
+}
+
+void TaskList::PushBack(std::unique_ptr<CTask> task) {
+    std::unique_ptr<CTask>& link = head_ ? tail_->next_ : head_;
+    tail_ = task.get();
+    link = std::move(task);
+    ++size_;
+}
+
+void TaskList::PushFront(std::unique_ptr<CTask> task) {
+    if (!head_) tail_ = task.get();
+    task->next_ = std::move(head_);
+    head_ = std::move(task);
+    ++size_;
+}
+
+std::unique_ptr<CTask> TaskList::PopFront() {
+    if (!head_) return nullptr;
+    --size_;
+    std::unique_ptr<CTask> task = std::move(head_);
+    head_ = std::move(task->next_);
+    return task;
+}
+
+// One by one, because a chain of destructors could be thousands deep.
+void TaskList::Clear() {
+    while (head_) PopFront();
+}
+
+bool cThread::Start() {
+    return thread_.IsStarted() || thread_.Start([](void* self) { static_cast<cThread*>(self)->Run(); }, this);
+}
+
+void CJPEGThread::StartInTurn(CThreadPool& pool, std::span<CJPEGThread> workers) {
+    for (; !workers.empty(); workers = workers.subspan(1)) {
+        workers.front().pool_ = &pool;
+        workers.front().successors_ = workers.subspan(1);
+        if (workers.front().Start()) return;
+    }
+}
+
+void CJPEGThread::Run() {
+    StartInTurn(*pool_, successors_);
+    for (bool closed = false;;) {
+        const unsigned changesSeen = pool_->changes_;
+        while (std::unique_ptr<CTask> task = pool_->Pop(closed)) pool_->ExecuteTask(std::move(task));
+        if (closed) break;
+        pool_->AwaitWork(changesSeen);
+    }
+    // One setting wakes one worker, so each passes the news on.
+    pool_->work_.Set();
+}
+
+CThreadPool::~CThreadPool() {
+    {
+        const CScopedLock guard(lock_);
+        queue_.Clear();
+    }
+    Close();
+    JoinThreads();
+}
+
+Result CThreadPool::StartThreads(int count) {
+    RETURN_IF_ERROR(workers_.Allocate(count > 0 ? count : std::max(GetProcessorCount() - 1, 1)));
+    CJPEGThread::StartInTurn(*this, workers_.Span());
+    return Result::Ok;
+}
+
+void CThreadPool::Push(std::unique_ptr<CTask> task) {
+    bool wakes = false;
+    {
+        const CScopedLock guard(lock_);
+        if (firstError_ != Result::Ok) return;
+        if (++pending_ == 1) allDone_.Clear();
+        if (queue_.Size() < kMaxBacklog) queue_.PushBack(std::exchange(task, nullptr));
+        wakes = queue_.Size() % kBacklogToWake == 0;
+    }
+    ++changes_;
+    if (wakes) work_.Set();
+    if (task) ExecuteTask(std::move(task));
+}
+
+Result CThreadPool::FirstError() {
+    const CScopedLock guard(lock_);
+    return firstError_;
+}
+
+Result CThreadPool::Drain() {
+    bool closed = false;
+    while (std::unique_ptr<CTask> task = Pop(closed)) ExecuteTask(std::move(task));
+    allDone_.Wait();
+    return FirstError();
+}
+
+Result CThreadPool::DrainAndJoin() {
+    Close();
+    const Result result = Drain();
+    JoinThreads();
+    return result;
+}
+
+std::unique_ptr<CTask> CThreadPool::Pop(bool& closed) {
+    const CScopedLock guard(lock_);
+    closed = closed_;
+    return queue_.PopFront();
+}
+
+// The next band is seldom more than microseconds away. One worker at a time looks out for it, and the others sleep.
+void CThreadPool::AwaitWork(unsigned changesSeen) {
+    constexpr int kPolls = 2000;
+    if (!polling_.exchange(true)) {
+        for (int poll = 0; poll < kPolls && changes_ == changesSeen; ++poll) __builtin_ia32_pause();
+        polling_ = false;
+        if (changes_ != changesSeen) return;
+    }
+    work_.Wait();
+}
+
+void CThreadPool::ExecuteTask(std::unique_ptr<CTask> task) {
+    const Result result = task->Run();
+    if (result == Result::Ok) recycler_.Put(std::move(task));
+    TaskDone(result);
+}
+
+void CThreadPool::TaskDone(Result result) {
+    const CScopedLock guard(lock_);
+    if (result != Result::Ok && firstError_ == Result::Ok) {
+        firstError_ = result;
+        pending_ -= queue_.Size();
+        queue_.Clear();
+    }
+    if (--pending_ == 0) allDone_.Set();
+}
+
+void CThreadPool::Close() {
+    {
+        const CScopedLock guard(lock_);
+        closed_ = true;
+    }
+    ++changes_;
+    work_.Set();
+}
+
+// In order, so that by each worker's turn the one that starts it has ended.
+void CThreadPool::JoinThreads() {
+    for (CJPEGThread& worker : workers_.Span()) worker.Stop();
+}
+
+}  // namespace vexa
