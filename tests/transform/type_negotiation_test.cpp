@@ -1,0 +1,139 @@
+#include <doctest/doctest.h>
+
+#include "tests/transform/fake_codec.h"
+
+namespace vexa::test {
+namespace {
+
+GUID SubtypeOf(const ComPtr<IMFMediaType>& type) {
+    GUID subtype;
+    Must(type->GetGUID(MF_MT_SUBTYPE, &subtype));
+    return subtype;
+}
+
+ComPtr<IMFMediaType> OfferFor(IMFTransform& transform, IMFMediaType& input) {
+    ComPtr<IMFMediaType> offer;
+    Must(transform.SetInputType(0, &input, 0));
+    Must(transform.GetOutputAvailableType(0, 0, offer.Put()));
+    return offer;
+}
+
+TEST_CASE_FIXTURE(FakeCodecFixture, "Eleven input types are offered until an output type narrows them to one") {
+    ComPtr<IMFMediaType> type;
+    for (DWORD index = 0; index < std::size(kSubtypes); ++index) {
+        Must(transform->GetInputAvailableType(0, index, type.Put()));
+        CHECK(SubtypeOf(type) == Subtype(kSubtypes[index]));
+        CHECK(ReferencesOf(*type) == 1);
+    }
+    CHECK(transform->GetInputAvailableType(0, 11, type.Put()) == MF_E_NO_MORE_TYPES);
+
+    Negotiate(*transform, {.subtype = "dmb1"});
+    Must(transform->GetInputAvailableType(0, 0, type.Put()));
+    CHECK(SubtypeOf(type) == Subtype("dmb1"));
+    CHECK(transform->GetInputAvailableType(0, 1, type.Put()) == MF_E_NO_MORE_TYPES);
+}
+
+TEST_CASE_FIXTURE(FakeCodecFixture, "A refused or merely tested input type leaves the current one in place") {
+    Negotiate(*transform, {.subtype = "dmb1"});
+    const VideoFormat refused[] = {
+        {.subtype = "MJPG"},
+        {.bitsPerPixel = 16},
+        {.bitsPerPixel = 0x10018},
+        {.width = 0},
+        {.height = 0},
+        {.width = 32768, .height = 32768, .bitsPerPixel = 32},
+        {.width = 0x40000001, .height = 1, .bitsPerPixel = 32},
+        {.width = 1, .height = 0xFFFFFFFF},
+        {.width = 0x80000000, .height = 0x80000000, .bitsPerPixel = 32},
+    };
+    for (const VideoFormat& format : refused) {
+        INFO(format.width, " x ", format.height, " x ", format.bitsPerPixel);
+        CHECK(transform->SetInputType(0, MakeInputType(format).Get(), 0) == MF_E_INVALIDMEDIATYPE);
+    }
+    CHECK(transform->SetInputType(0, MakePartialType(Subtype("mjpg")).Get(), 0) == MF_E_INVALIDMEDIATYPE);
+    const auto type = MakeInputType({});
+    CHECK(transform->SetInputType(0, type.Get(), MFT_SET_TYPE_TEST_ONLY) == S_OK);
+    CHECK(transform->SetInputType(0, nullptr, MFT_SET_TYPE_TEST_ONLY) == S_OK);
+    Must(type->SetGUID(MF_MT_MAJOR_TYPE, MFMediaType_Audio));
+    CHECK(transform->SetInputType(0, type.Get(), MFT_SET_TYPE_TEST_ONLY) == MF_E_INVALIDMEDIATYPE);
+    Must(type->DeleteItem(MF_MT_MAJOR_TYPE));
+    CHECK(transform->SetInputType(0, type.Get(), 0) == MF_E_ATTRIBUTENOTFOUND);
+
+    ComPtr<IMFMediaType> current;
+    Must(transform->GetInputCurrentType(0, current.Put()));
+    CHECK(SubtypeOf(current) == Subtype("dmb1"));
+    CHECK(ReferencesOf(*current) == 1);
+}
+
+TEST_CASE_FIXTURE(FakeCodecFixture, "The one output type is bottom-up RGB of the input's size, depth and rate") {
+    ComPtr<IMFMediaType> none;
+    CHECK(transform->GetOutputAvailableType(0, 0, none.Put()) == MF_E_TRANSFORM_TYPE_NOT_SET);
+    for (const auto& [bits, stride] : {std::pair{24U, 100}, std::pair{32U, 132}}) {
+        const auto offer = OfferFor(*transform, *MakeInputType({.width = 33, .height = 20, .bitsPerPixel = bits}));
+        const auto number = [&](const GUID& key) {
+            return static_cast<int>(MFGetAttributeUINT32(offer.Get(), key, 0));
+        };
+        CHECK(SubtypeOf(offer) == (bits == 24 ? MFVideoFormat_RGB24 : MFVideoFormat_RGB32));
+        CHECK(MFGetAttributeUINT64(offer.Get(), MF_MT_FRAME_SIZE, 0) == PackSize(33, 20));
+        CHECK(MFGetAttributeUINT64(offer.Get(), MF_MT_FRAME_RATE, 0) == PackRatio(25, 1));
+        CHECK(number(MF_MT_DEFAULT_STRIDE) == -stride);
+        CHECK(number(MF_MT_SAMPLE_SIZE) == stride * 20);
+        CHECK(number(MF_MT_AVG_BITRATE) == stride * 20 * 8 * 25);
+        CHECK(number(MF_MT_FIXED_SIZE_SAMPLES));
+        CHECK(number(MF_MT_ALL_SAMPLES_INDEPENDENT));
+        CHECK(ReferencesOf(*offer) == 1);
+    }
+    CHECK(transform->GetOutputAvailableType(0, 1, none.Put()) == MF_E_NO_MORE_TYPES);
+}
+
+TEST_CASE_FIXTURE(FakeCodecFixture, "A bit rate that is unknown or too large is 0") {
+    const auto timeless = MakeInputType({});
+    Must(timeless->DeleteItem(MF_MT_FRAME_RATE));
+    for (const auto& input : {timeless, MakeInputType({.width = 8000, .height = 4000})}) {
+        CHECK(MFGetAttributeUINT32(OfferFor(*transform, *input).Get(), MF_MT_AVG_BITRATE, 0) == 0);
+    }
+}
+
+TEST_CASE_FIXTURE(FakeCodecFixture, "An output type must agree with the input type in whatever it states") {
+    const auto type = OfferFor(*transform, *MakeInputType({.width = 33, .height = 20}));
+    Must(MFSetAttributeSize(type.Get(), MF_MT_FRAME_SIZE, 20, 33));
+    for (const auto& refused : {type, MakePartialType(MFVideoFormat_RGB32), MakePartialType(MFVideoFormat_RGB555)}) {
+        CHECK(transform->SetOutputType(0, refused.Get(), 0) == MF_E_INVALIDMEDIATYPE);
+    }
+    ComPtr<IMFMediaType> current;
+    const auto partial = MakePartialType(MFVideoFormat_RGB24);
+    CHECK(transform->SetOutputType(0, partial.Get(), MFT_SET_TYPE_TEST_ONLY) == S_OK);
+    CHECK(transform->GetOutputCurrentType(0, current.Put()) == MF_E_TRANSFORM_TYPE_NOT_SET);
+    CHECK(transform->SetOutputType(0, partial.Get(), 0) == S_OK);
+    CHECK(Decode(*transform, frame).size() == 2000);
+}
+
+TEST_CASE_FIXTURE(FakeCodecFixture, "No frame is taken while the output type is stale or a type is cleared") {
+    const auto sample = MakeSample(frame);
+    ComPtr<IMFMediaType> current;
+    Negotiate(*transform, VideoFormat{});
+    for (const VideoFormat& other : {VideoFormat{.width = 64}, VideoFormat{.bitsPerPixel = 32}}) {
+        Must(transform->SetInputType(0, MakeInputType(other).Get(), 0));
+        CHECK(transform->GetOutputCurrentType(0, current.Put()) == S_OK);
+        CHECK(transform->ProcessInput(0, sample.Get(), 0) == MF_E_NOTACCEPTING);
+    }
+    CHECK(transform->SetInputType(0, nullptr, 0) == S_OK);
+    CHECK(transform->GetInputCurrentType(0, current.Put()) == MF_E_TRANSFORM_TYPE_NOT_SET);
+    CHECK(transform->ProcessInput(0, sample.Get(), 0) == MF_E_NOTACCEPTING);
+
+    Must(transform->SetInputType(0, MakeInputType({.subtype = "AVRn"}).Get(), 0));
+    CHECK(Decode(*transform, frame).size() == 2000);
+    CHECK(transform->SetOutputType(0, nullptr, 0) == S_OK);
+    CHECK(transform->ProcessInput(0, sample.Get(), 0) == MF_E_NOTACCEPTING);
+}
+
+TEST_CASE_FIXTURE(FakeCodecFixture, "Changing a type object after it was set does not change the frames") {
+    const auto type = MakeInputType({.width = 33, .height = 20});
+    Negotiate(*transform, *type);
+    Must(MFSetAttributeSize(type.Get(), MF_MT_FRAME_SIZE, 4000, 4000));
+    CHECK(Decode(*transform, frame).size() == 2000);
+    CHECK(lastCall->width == 33);
+}
+
+}  // namespace
+}  // namespace vexa::test

@@ -1,0 +1,89 @@
+// The video formats that the transform takes and gives, and what it reads from their media types.
+
+#pragma once
+
+#include <windows.h>
+
+#include <strmif.h>
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "codec/codec.h"
+#include "platform/media_foundation.h"
+
+namespace vexa {
+
+constexpr DWORD FourccOf(std::string_view text) {
+    return MAKEFOURCC(text[0], text[1], text[2], text[3]);
+}
+
+constexpr GUID FourccSubtype(std::string_view text) {
+    return {FourccOf(text), 0x0000, 0x0010, {0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71}};
+}
+
+// The four characters and then "ISOMEDIATYPE", read as a GUID.
+constexpr GUID IsoMediaSubtype(std::string_view text) {
+    return {FourccOf(text), MAKEWORD('I', 'S'), MAKEWORD('O', 'M'), {'E', 'D', 'I', 'A', 'T', 'Y', 'P', 'E'}};
+}
+
+inline constexpr std::array InputSubtypeTable = {
+    FourccSubtype("VEXA"),   FourccSubtype("dmb1"), FourccSubtype("JPEG"),   FourccSubtype("jpeg"),
+    FourccSubtype("Vjpg"),   FourccSubtype("mjpa"), IsoMediaSubtype("mjpa"), FourccSubtype("mjpb"),
+    IsoMediaSubtype("mjpb"), FourccSubtype("mjpg"), FourccSubtype("AVRn"),
+};
+
+struct OutputSubtype {
+    const GUID& subtype;
+    uint32_t bitsPerPixel;
+};
+
+inline constexpr std::array OutputSubtypeTable = {
+    OutputSubtype{MFVideoFormat_RGB32, 32},
+    OutputSubtype{MFVideoFormat_RGB24, 24},
+};
+
+// Both return null for a format that the transform does not deliver.
+const OutputSubtype* FindOutputSubtype(const GUID& subtype);
+const OutputSubtype* FindOutputSubtype(uint32_t bitsPerPixel);
+
+// The decoded frame: bottom-up rows, each padded to a multiple of four bytes. All zero while there is no input type.
+struct FrameLayout {
+    uint32_t width = 0;
+    uint32_t height = 0;
+    uint32_t bitsPerPixel = 0;
+    uint32_t frameBytes = 0;
+};
+
+// MF_E_INVALIDMEDIATYPE unless the type has a frame size that is not empty and whose bytes, at a depth that the
+// transform delivers, can be counted in 32 bits.
+HRESULT GetFrameLayout(IMFMediaType& type, uint32_t bitsPerPixel, FrameLayout& layout);
+
+// What an output type asks of the decoded frame. A partial type leaves the size open.
+struct OutputRequest {
+    uint32_t bitsPerPixel = 0;
+    std::optional<UINT64> frameSize;
+
+    bool IsMetBy(const FrameLayout& layout) const;
+};
+
+HRESULT GetOutputRequest(IMFMediaType& type, OutputRequest& request);
+
+// How the codec is to read the stream; the values are its format codes.
+enum class FormatKind { Detect = kFormatDetect, PRAX = kFormatPRAXSide, Jpeg = kFormatMotionJpeg };
+
+// What the type's bitmap header says; Detect for an unknown compression or a header that does not add up.
+FormatKind GetFormatKind(const AM_MEDIA_TYPE& type);
+
+// The bytes behind the bitmap header, or null when the format block does not hold a whole side header there.
+const PRAXSideHeader* GetSideHeader(const AM_MEDIA_TYPE& type);
+
+// The subtype of a video type; MF_E_INVALIDMEDIATYPE for another major type.
+HRESULT GetVideoSubtype(IMFMediaType& type, GUID& subtype);
+
+HRESULT GetMediaTypeBitCount(IMFMediaType* type, uint32_t& bitCount);
+HRESULT CloneMediaType(IMFMediaType* source, IMFMediaType** clone);
+
+}  // namespace vexa
