@@ -1,0 +1,31 @@
+#include "codec/flags.h"
+#include "fuzz/samples.h"
+#include "tests/common/jpeg_writer.h"
+
+namespace vexa::fuzz {
+namespace {
+
+using namespace test;
+
+// A tile that loses its restarts as it opens may not replace the tables later, when they are in use.
+Sample ScanHeaderInsideTile() {
+    const Bytes tile = WriteJpeg(Quantize(MakePicture(64, 8, 1), kGray), {.restartInterval = 1});
+    const Bytes damaged = Join(Segments{{code::kRst0},
+                                        {code::kDht, Concatenate({{0x10, 3}, Bytes(18)})},
+                                        {code::kSos, {1, 1, 0, 0, 63, 0}},
+                                        {code::kRst0 + 1, {}, Bytes(8)}});
+    ImageSettings settings{.streamFlags = Bits(StreamFlag::Indexed),
+                           .optionFlags = Bits(OptionFlag::AcceptResync),
+                           .container = {.width = 128, .height = 8, .segmentCount = 2},
+                           .hasMarkerCallback = 1};
+    settings.container.segments[1].offset = static_cast<int16_t>(tile.size());
+    return {"scan header inside a tile", settings, Concatenate({tile, damaged})};
+}
+
+}  // namespace
+
+Samples MakeRegressionCases() {
+    return {ScanHeaderInsideTile()};
+}
+
+}  // namespace vexa::fuzz
