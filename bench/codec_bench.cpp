@@ -36,7 +36,6 @@ struct Size {
 
 constexpr Size kSmall{320, 240};
 constexpr Size kFullHd{1920, 1080};
-constexpr Size kUltraHd{3840, 2160};
 constexpr int kQuality = 85;
 constexpr int kRounds = 15;
 
@@ -111,8 +110,9 @@ std::vector<double> MeanOver(const Pictures& pictures,
     for (const Picture& picture : pictures) {
         const std::vector<double> values = measure(picture);
         means.resize(values.size());
-        for (size_t index = 0; index < values.size(); ++index)
+        for (size_t index = 0; index < values.size(); ++index) {
             means[index] += values[index] / static_cast<double>(pictures.size());
+        }
     }
     return means;
 }
@@ -215,7 +215,6 @@ void CompareSequential(const std::string& threads, const Pictures& pictures) {
         Decoding fullHd(PeerEncode(picture), picture, 24);
         return BestTimes({ultraHd.Ours(), fullHd.Ours()});
     });
-    static_assert(kUltraHd.width * kUltraHd.height == 4 * kFullHd.width * kFullHd.height);
     PrintRow("a quarter of 3840 x 2160, " + threads, times[0] / 4, "ours at 1080p", times[1]);
 }
 

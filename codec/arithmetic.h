@@ -1,10 +1,16 @@
-// Rounding to multiples, for values that are not negative.
+// Rounded quotients and multiples, for values that are not negative.
 
 #pragma once
 
 #include <type_traits>
 
 namespace vexa {
+
+// To the nearest, and halves upwards.
+template <typename T>
+constexpr T DivideRounding(T value, std::type_identity_t<T> divisor) {
+    return (value + divisor / 2) / divisor;
+}
 
 template <typename T>
 constexpr T DivideRoundingUp(T value, std::type_identity_t<T> divisor) {

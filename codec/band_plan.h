@@ -53,6 +53,10 @@ struct BandGeometry {
     int bitsPerPixel = 0;
 };
 
+constexpr BandRect ClipToImage(const BandRect& rect, const BandGeometry& image) {
+    return Intersect(rect, {0, 0, image.width, image.height});
+}
+
 // What a region is.
 enum class BandMode { PartOfMcuRow = 0, McuRowsOfCell = 1, Cells = 2, RowsOfCells = 3 };
 

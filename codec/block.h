@@ -27,8 +27,9 @@ inline constexpr BlockOrder kZigzagToNatural = [] {
         for (int step = 0; step <= diagonal; ++step) {
             const int row = diagonal % 2 != 0 ? step : diagonal - step;
             const int column = diagonal - row;
-            if (row < kBlockSide && column < kBlockSide)
+            if (row < kBlockSide && column < kBlockSide) {
                 order[index++] = static_cast<uint8_t>(row * kBlockSide + column);
+            }
         }
     }
     return order;

@@ -7,8 +7,9 @@
 
 namespace vexa {
 
-// What a codec function reports. The entry points return these as plain integers: see ResultCode.
-enum class [[nodiscard]] Result : int{
+// clang-format off
+// What a codec function reports. The entry points return a failure as its plain integer.
+enum class [[nodiscard]] Result {
     Ok = 0,
     NoMemory = -1,
     OutputOverflow = -5,
@@ -48,10 +49,12 @@ enum class [[nodiscard]] Result : int{
     NoSegmentData = -814,
     JpegLsStream = -1588,
 };
+// clang-format on
 
 inline constexpr int kFrameSuccess = 1;
 
-// What DecompressFrame and CompressFrame return for a result: kFrameSuccess, or the negative code.
+// What DecompressFrame and CompressFrame return for a result: kFrameSuccess, or the negative code. It does not apply
+// to BuildPRAXSideHeader, whose success is zero.
 constexpr int ResultCode(Result result) {
     return result == Result::Ok ? kFrameSuccess : static_cast<int>(result);
 }
@@ -133,7 +136,7 @@ struct BitmapInfoHeader {
 };
 static_assert(sizeof(BitmapInfoHeader) == 40);
 
-// Decodes one frame into |height| rows, each padded to a multiple of four bytes; a negative height stores them
+// Decodes one frame into abs(height) rows, each padded to a multiple of four bytes; a negative height stores them
 // bottom-up. Rows that the frame does not reach keep their contents. The input of a PRAX frame is changed during the
 // call and restored before it returns. Returns kFrameSuccess or a negative Result.
 int DecompressFrame(uint8_t* input, uint32_t inputSize, uint8_t* output, int format, int width, int height,
@@ -145,7 +148,8 @@ int DecompressFrame(uint8_t* input, uint32_t inputSize, uint8_t* output, int for
 int CompressFrame(const uint8_t* rows, const BitmapInfoHeader* header, uint8_t* out, uint32_t* size, int quality,
                   uint32_t flags, int format, const uint8_t* rows2, int rows2Count);
 
-// Describes the frames that CompressFrame writes with kCompressMotion for the same arguments.
+// Describes the frames that CompressFrame writes with kCompressMotion for the same arguments. `extra` is a byte of the
+// caller's own. Returns 0, not kFrameSuccess, or a negative Result.
 int BuildPRAXSideHeader(PRAXSideHeader* out, int width, int height, int depth, int quality, int format, int extra);
 
 }  // namespace vexa

@@ -41,7 +41,7 @@ bool FindLayout(const SamplingFactors& factors, ColorGeometry& geometry) {
 
 Result FindColorMode(ColorGeometry& geometry) {
     // Packed YUV cannot be told from other 16-bit pixels by its channels.
-    if (geometry.colorMode == ColorMode::YUY2 || geometry.colorMode == ColorMode::UYVY) return Result::Ok;
+    if (IsPackedYUV(geometry.colorMode)) return Result::Ok;
     for (int index = 0; index < kColorModeCount; ++index) {
         if (GetPixelFormat(static_cast<ColorMode>(index)).channels == geometry.pixelFormat) {
             geometry.colorMode = static_cast<ColorMode>(index);
@@ -88,8 +88,9 @@ void SelectForDctDecoding(const FrameDescription& frame, const ColorOptions& opt
 // Lossless samples are written as they are, so only frames that one of the four sample formats holds can be decoded.
 Result SelectForLosslessDecoding(const FrameDescription& frame, const ColorOptions& options, StreamFlags flags,
                                  ColorGeometry& geometry) {
-    if (frame.componentCount == 4 || options.cmykOutput || frame.losslessPrecision < 2)
+    if (frame.componentCount == 4 || options.cmykOutput || frame.losslessPrecision < 2) {
         return Result::UnsupportedStream;
+    }
     const auto select = [&](ColorType colorType, ColorMode colorMode) {
         geometry.colorType = colorType;
         geometry.colorMode = colorMode;

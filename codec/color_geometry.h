@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <numeric>
 
 #include "codec/codec.h"
 #include "codec/flags.h"
@@ -37,6 +38,11 @@ struct ColorGeometry {
     OutputFormat outputFormat = OutputFormat::FromStream;
     std::array<int, kMaxComponents> componentBlocks{};
     int blocksPerMcu = 0;
+
+    // Where the component's blocks begin in an MCU.
+    int FirstBlockOf(int component) const {
+        return std::accumulate(componentBlocks.begin(), componentBlocks.begin() + component, 0);
+    }
 };
 
 // Sets the geometry's colorType, colorMode, outputFormat and layout. The encoder chooses a lossless ColorType itself.

@@ -10,7 +10,12 @@ namespace vexa {
 
 inline constexpr int kMaxImageSide = 65535;
 
+// In a frame this low, an image that is rounded up to whole blocks cannot be told from a field unless the stream says.
+inline constexpr int kMaxRowsWithoutFields = 16;
+
 enum class DensityUnits : uint8_t { AspectOnly = 0, PerInch = 1, PerCentimeter = 2, Unknown = 3 };
+
+inline constexpr int kCentimetersPerHundredInches = 254;
 
 struct Density {
     DensityUnits units = DensityUnits::AspectOnly;

@@ -47,6 +47,10 @@ enum class ColorMode {
 };
 inline constexpr int kColorModeCount = 11;
 
+constexpr bool IsPackedYUV(ColorMode colorMode) {
+    return colorMode == ColorMode::YUY2 || colorMode == ColorMode::UYVY;
+}
+
 // The pixels of the rows that the decoder writes or the encoder reads. The values 1 to 4 are bytes for each pixel.
 enum class OutputFormat {
     FromStream = 0,

@@ -1,13 +1,14 @@
-// The marker codes of T.81 Table B.1, and the texts by which application segments and comments are known.
+// The marker codes of T.81 Table B.1.
 
 #pragma once
 
 #include <cstdint>
-#include <string_view>
 
 namespace vexa {
 
 inline constexpr uint8_t kMarkerPrefix = 0xFF;
+inline constexpr int kMarkerSize = 2;
+inline constexpr int kSegmentLengthSize = 2;
 inline constexpr int kRestartMarkerCount = 8;
 
 enum class Marker : uint8_t {
@@ -44,6 +45,15 @@ constexpr bool IsBetween(Marker marker, Marker first, Marker last) {
     return marker >= first && marker <= last;
 }
 
+// Of the four processes that use Huffman codes and no hierarchy.
+constexpr bool IsFrameHeader(Marker marker) {
+    return IsBetween(marker, Marker::SOF0, Marker::SOF3);
+}
+
+constexpr bool IsApplicationSegment(Marker marker) {
+    return IsBetween(marker, Marker::APP0, Marker::APP15);
+}
+
 constexpr bool IsRestartMarker(Marker marker) {
     return IsBetween(marker, Marker::RST0, Marker::RST7);
 }
@@ -60,8 +70,5 @@ constexpr int RestartNumber(Marker marker) {
 constexpr Marker RestartMarker(int number) {
     return static_cast<Marker>(static_cast<int>(Marker::RST0) + number);
 }
-
-// The comment by which the decoder knows the streams of its maker, its terminating zero included.
-inline constexpr std::string_view kMakerSignatureText{"VEXA Technologies Inc. V1.00\0", 29};
 
 }  // namespace vexa

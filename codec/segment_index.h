@@ -10,16 +10,16 @@
 
 namespace vexa {
 
-struct Segment {
+struct IndexedSegment {
     int64_t offset;
     int64_t length;
 };
 
-using SegmentIndex = HeapArray<Segment>;
+using SegmentIndex = HeapArray<IndexedSegment>;
 
 inline Result AllocSegmentLists(SegmentIndex& index, int64_t count) {
     RETURN_IF_ERROR(index.Allocate(static_cast<uint64_t>(count)));
-    std::fill_n(index.Data(), index.Size(), Segment{});
+    std::fill_n(index.Data(), index.Size(), IndexedSegment{});
     return Result::Ok;
 }
 

@@ -66,9 +66,9 @@ constexpr HuffTable MakeDCTable(const CodeCounts& counts) {
 
 // Appends, in ascending order, each run and size symbol in a range of sizes that the table does not have yet.
 constexpr HuffTable AppendRunSizes(HuffTable table, int used, int firstSize, int lastSize) {
-    for (int run = 0; run < 16; ++run) {
+    for (int run = 0; run < kZeroRunLength; ++run) {
         for (int size = firstSize; size <= lastSize; ++size) {
-            const auto symbol = static_cast<uint8_t>(run << 4 | size);
+            const auto symbol = static_cast<uint8_t>(run * kCategoriesPerRun + size);
             const auto end = table.symbols.begin() + used;
             if (std::find(table.symbols.begin(), end, symbol) == end) table.symbols[used++] = symbol;
         }

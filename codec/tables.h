@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <span>
 
+#include "codec/arithmetic.h"
 #include "codec/block.h"
 #include "codec/codec.h"
 #include "codec/layouts.h"
@@ -15,6 +16,15 @@ namespace vexa {
 inline constexpr int kMaxCodeLength = 16;
 inline constexpr int kMaxHuffSymbols = 256;
 inline constexpr int kMaxDCSymbols = 17;
+
+// An AC symbol is a run of zeros in its high half and a magnitude category in its low half (T.81 F.1.2.2.1).
+inline constexpr int kCategoriesPerRun = 16;
+inline constexpr int kEndOfBlock = 0x00;
+inline constexpr int kZeroRun = 0xF0;
+inline constexpr int kZeroRunLength = 16;
+
+// This category is a single value, and so takes no further bits (T.81 H.1.2.2).
+inline constexpr int kCategoryWithoutBits = 16;
 
 enum class TableKind { Quant = 0, DC = 1, AC = 2 };
 
@@ -79,7 +89,7 @@ inline constexpr std::array<int, kBlockSide> kAANScaleFactors{21213, 29423, 2771
 // The factor of a row-major position, in units of 1 / kAANScaleOne.
 constexpr int AANScale(int position) {
     const int product = kAANScaleFactors[position / kBlockSide] * kAANScaleFactors[position % kBlockSide];
-    return (product + kAANScaleOne / 2) / kAANScaleOne;
+    return DivideRounding(product, kAANScaleOne);
 }
 
 }  // namespace vexa

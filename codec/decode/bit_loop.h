@@ -7,7 +7,7 @@
 
 namespace vexa {
 
-template <auto kLoop>
+template <auto loop>
 class BitLoop {
 public:
     static auto Run(InstructionSet instructions, auto&&... arguments) {
@@ -17,12 +17,12 @@ public:
 private:
     template <typename... Arguments>
     [[gnu::flatten, gnu::noinline]] static auto RunPortable(Arguments&... arguments) {
-        return kLoop(arguments...);
+        return loop(arguments...);
     }
 
     template <typename... Arguments>
     [[gnu::flatten, gnu::target("bmi,bmi2,lzcnt,popcnt,movbe")]] static auto RunWithBmi(Arguments&... arguments) {
-        return kLoop(arguments...);
+        return loop(arguments...);
     }
 };
 

@@ -20,6 +20,9 @@ inline constexpr int kMaxValueBits = 15;
 // and the longest value.
 inline constexpr int kMaxBlockBits = kBlockSize * (kMaxCodeLength + kMaxValueBits);
 
+// A marker counts as met within so many bytes, where a 32-bit shift register could not be filled without it.
+inline constexpr int kMarkerReach = 3;
+
 // What ended the data in the buffer.
 enum class DataEnd { BufferFull, Marker, EndOfInput };
 
@@ -36,8 +39,7 @@ struct BitReader {
     // Negative once zeros from behind the data have been taken.
     int ValidBits() const { return size * CHAR_BIT - position; }
 
-    // The marker counts as met once a 32-bit shift register could not be filled without it.
-    bool AtMarker() const { return end == DataEnd::Marker && ValidBits() <= 24; }
+    bool AtMarker() const { return end == DataEnd::Marker && ValidBits() <= kMarkerReach * CHAR_BIT; }
     bool HasOverrunInput() const { return end == DataEnd::EndOfInput && ValidBits() < 0; }
 };
 

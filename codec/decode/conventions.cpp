@@ -1,68 +1,84 @@
 #include "codec/decode/conventions.h"
 
 #include <algorithm>
+#include <string_view>
+
+#include "codec/app_formats.h"
 
 namespace vexa {
 namespace {
 
-using namespace std::string_view_literals;
-
+constexpr size_t kVjifKindOffset = 12;
+constexpr uint8_t kVjifMarkedKind = 2;
 constexpr size_t kVjifTrailerSize = 8;
+
+// In QuickTime's APP1 segment.
+constexpr size_t kQuickTimeTagOffset = 4;
+constexpr size_t kQuickTimeFieldsOffset = 8;
 
 bool IsVjif(ByteView payload) {
     return payload.StartsWith("VJIF") && payload.Size() >= kVjifTrailerSize;
 }
 
+// A thumbnail of pixels begins with a byte each for its width and its height.
+bool HasThumbnailSize(ByteView thumbnail) {
+    return thumbnail[0] != 0 && thumbnail[1] != 0;
+}
+
 void ParseJFIF(ByteView payload, CJPEGContext& context) {
+    constexpr size_t kUnitsOffset = 7;
+    constexpr size_t kXDensityOffset = 8;
+    constexpr size_t kYDensityOffset = 10;
+    constexpr size_t kThumbnailOffset = 12;
     constexpr size_t kSize = 14;
     if (payload.Size() < kSize) return;
     context.options.Set(OptionFlag::JfifSeen);
     Density& density = context.frame.density;
     if (density.x == 0 && density.y == 0) {
-        density = {static_cast<DensityUnits>(payload[7]), payload.BigEndian16(8), payload.BigEndian16(10)};
+        density = {static_cast<DensityUnits>(payload[kUnitsOffset]), payload.BigEndian16(kXDensityOffset),
+                   payload.BigEndian16(kYDensityOffset)};
     }
-    if (payload[12] != 0 && payload[13] != 0) context.flags.Set(StreamFlag::Thumbnail);
+    if (HasThumbnailSize(payload.From(kThumbnailOffset))) context.flags.Set(StreamFlag::Thumbnail);
 }
 
 bool HasJFXXThumbnail(ByteView payload) {
-    constexpr uint8_t kJpegThumbnail = 0x10;
-    constexpr uint8_t kPaletteThumbnail = 0x11;
-    constexpr uint8_t kRgbThumbnail = 0x13;
-    const uint8_t kind = payload[5];
-    const bool hasSize = payload[6] != 0 && payload[7] != 0;
-    return kind == kJpegThumbnail || ((kind == kPaletteThumbnail || kind == kRgbThumbnail) && hasSize);
+    const uint8_t kind = payload[kJFXXName.size()];
+    const bool hasSize = HasThumbnailSize(payload.From(kJFXXName.size() + 1));
+    return kind == kJFXXJpeg || ((kind == kJFXXPalette || kind == kJFXXRGB) && hasSize);
 }
 
 void ParseAVI1(ByteView payload, StreamFlags& flags, StreamConventions& conventions) {
-    const uint8_t polarity = payload[4];
-    const bool evenFirst = polarity == 1 || polarity == '1';
-    const bool oddFirst = polarity == 2 || polarity == '2';
-    if (polarity == 0 || evenFirst || oddFirst) flags.Set(StreamFlag::Motion);
+    // Some writers give the polarity as a digit.
+    const uint8_t polarity = payload[kAVI1PolarityOffset];
+    const bool evenFirst = polarity == kAVI1EvenField || polarity == '0' + kAVI1EvenField;
+    const bool oddFirst = polarity == kAVI1OddField || polarity == '0' + kAVI1OddField;
+    if (polarity == kAVI1WholeFrame || evenFirst || oddFirst) flags.Set(StreamFlag::Motion);
     if (evenFirst) flags.Set(StreamFlag::EvenFieldFirst);
     if (oddFirst) flags.Set(StreamFlag::OddFieldFirst);
 
-    constexpr size_t kSizeWithFields = 14;
     conventions.firstImageSize = conventions.secondImageSize = 0;
-    if (payload.Size() < kSizeWithFields) return;
-    if (!payload.From(10).StartsWith("96 A")) {
-        conventions.firstImageSize = payload.BigEndian32(6);
-        conventions.secondImageSize = payload.BigEndian32(10);
+    if (payload.Size() < kAVI1PayloadSize) return;
+    const uint32_t paddedSize = payload.BigEndian32(kAVI1PaddedSizeOffset);
+    if (!payload.From(kAVI1SizeOffset).StartsWith("96 A")) {
+        conventions.firstImageSize = paddedSize;
+        conventions.secondImageSize = payload.BigEndian32(kAVI1SizeOffset);
     } else if (flags.Has(StreamFlag::EvenFieldFirst)) {
         // One writer has a single, little-endian size, and text where the second belongs.
-        conventions.firstImageSize = conventions.secondImageSize = __builtin_bswap32(payload.BigEndian32(6));
+        conventions.firstImageSize = conventions.secondImageSize = __builtin_bswap32(paddedSize);
     }
 }
 
 void ParseAPP0(ByteView payload, CJPEGContext& context, StreamConventions& conventions) {
-    if (payload.Size() < "JFIF\0"sv.size()) return;
-    if (payload.StartsWith("JFIF\0"sv)) {
+    if (payload.Size() < kJFIFName.size()) return;
+    if (payload.StartsWith(kJFIFName)) {
         ParseJFIF(payload, context);
-    } else if (payload.StartsWith("JFXX\0"sv)) {
-        if (context.options.Has(OptionFlag::JfifSeen) && HasJFXXThumbnail(payload))
+    } else if (payload.StartsWith(kJFXXName)) {
+        if (context.options.Has(OptionFlag::JfifSeen) && HasJFXXThumbnail(payload)) {
             context.flags.Set(StreamFlag::Thumbnail);
-    } else if (payload.StartsWith("AVI1")) {
+        }
+    } else if (payload.StartsWith(kAVI1Name)) {
         ParseAVI1(payload, context.flags, conventions);
-    } else if (IsVjif(payload) && payload[12] == 2) {
+    } else if (IsVjif(payload) && payload[kVjifKindOffset] == kVjifMarkedKind) {
         context.flags.Set(StreamFlag::Vjif);
     }
 }
@@ -71,17 +87,19 @@ void ReadAPP1FieldOffsets(ByteView offsets, StreamConventions& conventions) {
     constexpr size_t kSize = 32;
     if (offsets.Size() < kSize) return;
     conventions.secondImageSize = offsets.BigEndian32(0);
-    conventions.firstImageSize = offsets.BigEndian32(4);
+    conventions.firstImageSize = offsets.BigEndian32(sizeof(uint32_t));
 }
 
 void ParseAdobe(ByteView payload, StreamFlags& flags, StreamConventions& conventions) {
+    constexpr std::string_view kName = "adobe";
+    constexpr size_t kTransformOffset = 11;
     constexpr size_t kSize = 12;
     constexpr uint8_t kLowerCase = 0x20;
     const auto sameLetter = [](char letter, uint8_t byte) { return letter == (byte | kLowerCase); };
-    if (payload.Size() < kSize || !std::ranges::equal("adobe"sv, payload.First(5).Span(), sameLetter)) return;
+    if (payload.Size() < kSize || !std::ranges::equal(kName, payload.First(kName.size()).Span(), sameLetter)) return;
     flags.Set(StreamFlag::Adobe);
-    conventions.adobeVersion = payload.BigEndian16(5);
-    conventions.adobeTransform = payload[11];
+    conventions.adobeVersion = payload.BigEndian16(kName.size());
+    conventions.adobeTransform = payload[kTransformOffset];
 }
 
 }  // namespace
@@ -90,9 +108,9 @@ void ParseAPPn(Marker marker, ByteView payload, bool hasMarkerCallback, CJPEGCon
                StreamConventions& conventions) {
     if (marker == Marker::APP0) {
         ParseAPP0(payload, context, conventions);
-    } else if (marker == Marker::APP1 && payload.From(4).StartsWith("mjpg")) {
+    } else if (marker == Marker::APP1 && payload.From(kQuickTimeTagOffset).StartsWith("mjpg")) {
         context.options.Set(OptionFlag::FieldOffsetsSeen);
-        if (!hasMarkerCallback) ReadAPP1FieldOffsets(payload.From(8), conventions);
+        if (!hasMarkerCallback) ReadAPP1FieldOffsets(payload.From(kQuickTimeFieldsOffset), conventions);
     } else if (marker == Marker::APP14 && !context.options.Has(OptionFlag::IgnoreAdobe)) {
         ParseAdobe(payload, context.flags, conventions);
     }
@@ -118,8 +136,9 @@ void SetColorTransformFlags(CJPEGContext& context, const StreamConventions& conv
     const bool adobe = context.flags.Has(StreamFlag::Adobe);
     const bool indexedCmyk =
         context.flags.Has(StreamFlag::Indexed) && context.geometry.colorType == ColorType::FourComponents;
-    context.options.Set(OptionFlag::Cmyk, fourComponents && (adobe ? conventions.adobeTransform == 0 : indexedCmyk));
-    context.options.Set(OptionFlag::Ycck, fourComponents && adobe && conventions.adobeTransform != 0);
+    const bool transformed = conventions.adobeTransform != kAdobeNoTransform;
+    context.options.Set(OptionFlag::Cmyk, fourComponents && (adobe ? !transformed : indexedCmyk));
+    context.options.Set(OptionFlag::Ycck, fourComponents && adobe && transformed);
 }
 
 }  // namespace vexa

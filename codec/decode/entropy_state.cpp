@@ -81,8 +81,7 @@ Result SkipUnknownSegment(DecoderContext& context, Marker marker) {
 }
 
 Result ParseSegmentBetweenScans(DecoderContext& context, Marker marker) {
-    const bool isFrameHeader = IsBetween(marker, Marker::SOF0, Marker::SOF3);
-    if (!isFrameHeader && marker != Marker::DHT && !IsBetween(marker, Marker::SOS, Marker::DRI)) {
+    if (!IsFrameHeader(marker) && marker != Marker::DHT && !IsBetween(marker, Marker::SOS, Marker::DRI)) {
         return SkipUnknownSegment(context, marker);
     }
     ByteView payload;
@@ -199,8 +198,9 @@ Result ProcessRestart(DecoderContext& context) {
     EntropyState& entropy = context.entropy;
     BitReader& bits = context.bits;
     if (bits.HasOverrunInput()) entropy.endOfData = true;
-    if (!entropy.endOfData && !context.flags.Has(StreamFlag::Lossless))
+    if (!entropy.endOfData && !context.flags.Has(StreamFlag::Lossless)) {
         RETURN_IF_ERROR(DropFillBits(context.input, bits));
+    }
     while (!entropy.ScanEnded()) {
         if (bits.AtMarker() && (entropy.restart.IsDue() || IsScanDataUsedUp(bits, entropy.restart))) {
             RETURN_IF_ERROR(CrossMarker(context, bits.marker));

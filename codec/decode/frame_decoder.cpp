@@ -15,9 +15,6 @@
 namespace vexa {
 namespace {
 
-// In a frame this low, an image that is rounded up to whole blocks cannot be told from a field.
-constexpr int kMaxRowsWithoutFields = 16;
-
 bool HasSideHeader(int format) {
     return format == kFormatPRAXSide || format == kFormatPRAXSideAlternate;
 }
@@ -28,23 +25,29 @@ bool HasHeaderInStream(int format) {
 
 Result DetectFormat(ByteView input, int& format) {
     if (input.StartsWith("II") || input.StartsWith("MM")) return Result::UnsupportedStream;  // TIFF.
-    if (input.StartsWith(kPRAXShortMagic.substr(0, 2)) || input.StartsWith(kPRAXLongMagic.substr(0, 2)))
+    if (input.StartsWith(kPRAXShortMagic.substr(0, 2)) || input.StartsWith(kPRAXLongMagic.substr(0, 2))) {
         format = kFormatPRAX;
+    }
     return Result::Ok;
+}
+
+// A depth that no format has is refused later, once the stream has shown which one it needs.
+int64_t StrideOf(const OutputFrame& output) {
+    return BitmapStride(output.width, std::clamp(output.bitsPerPixel, 0, BitsPerPixel(OutputFormat::BGR32)));
 }
 
 // The same limit in every build, so that no offset into the frame overflows 32 bits.
 Result CheckOutputFrame(const OutputFrame& output) {
     if (output.width < 0 || output.height == INT_MIN) return Result::InvalidSize;
-    const int64_t stride = BitmapStride(output.width, std::clamp(output.bitsPerPixel, 0, 32));
-    return stride <= INT32_MAX / std::max(std::abs(output.height), 1) ? Result::Ok : Result::InvalidSize;
+    return StrideOf(output) <= INT32_MAX / std::max(std::abs(output.height), 1) ? Result::Ok : Result::InvalidSize;
 }
 
 void InterpolateMissingLines(std::span<uint8_t* const> lines, ptrdiff_t toNextRow, SimdLevel level) {
     const auto average = level == SimdLevel::Plain ? AverageLines : AverageLinesMMX;
     const auto size = static_cast<size_t>(std::abs(toNextRow));
-    for (size_t line = 0; line + 1 < lines.size(); ++line)
+    for (size_t line = 0; line + 1 < lines.size(); ++line) {
         average(lines[line] + toNextRow, lines[line], lines[line + 1], size);
+    }
     if (!lines.empty()) std::memcpy(lines.back() + toNextRow, lines.back(), size);
 }
 
@@ -54,7 +57,7 @@ public:
         : context_(context),
           output_(output),
           frameRows_(std::abs(output.height)),
-          stride_(static_cast<ptrdiff_t>(BitmapStride(output.width, std::clamp(output.bitsPerPixel, 0, 32)))),
+          stride_(static_cast<ptrdiff_t>(StrideOf(output))),
           input_(context.input.memory.bytes),
           requestedFlags_(context.flags) {
         rowFlags_.Set(RowFlag::BottomUp, output.height < 0);
@@ -183,7 +186,7 @@ Result OpenMemorySource(DecoderContext& context, std::span<uint8_t> input, int f
     context.header.sideHeader = sideHeader;
     context.frame.density.units = DensityUnits::Unknown;
     context.frame.frameRows = frameRows;
-    context.bandRequest.byteBudget = INT_MAX;
+    context.bandRequest.byteBudget = kNoLimit;
     return Result::Ok;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "codec/app_formats.h"
 #include "codec/decode/decoder_context.h"
 #include "codec/result.h"
 
@@ -25,17 +26,20 @@ struct FrameHeader {
 };
 
 Result ReadFrameHeaderFields(ByteView payload, FrameHeader& header) {
+    constexpr size_t kHeightOffset = 1;
+    constexpr size_t kWidthOffset = 3;
+    constexpr size_t kCountOffset = 5;
     constexpr size_t kFixedSize = 6;
     constexpr size_t kComponentSize = 3;
-    const int count = payload[5];
+    const int count = payload[kCountOffset];
     if (count != 1 && count != 3 && count != 4) return Result::UnsupportedStream;
     if (payload.Size() < kFixedSize + kComponentSize * count ||
         payload.Size() > kFixedSize + kComponentSize * kMaxComponents) {
         return Result::UnsupportedStream;
     }
     header.codedPrecision = payload[0];
-    header.height = payload.BigEndian16(1);
-    header.width = payload.BigEndian16(3);
+    header.height = payload.BigEndian16(kHeightOffset);
+    header.width = payload.BigEndian16(kWidthOffset);
     header.componentCount = count;
     for (int component = 0; component < count; ++component) {
         const ByteView fields = payload.From(kFixedSize + kComponentSize * component);
@@ -86,7 +90,8 @@ void NameComponents(DecoderContext& context, const FrameHeader& header) {
 }
 
 void SetColorModel(const FrameHeader& header, int adobeTransform, StreamFlags& flags) {
-    const bool adobeRgb = flags.Has(StreamFlag::Adobe) && header.componentCount == 3 && adobeTransform == 0;
+    const bool adobeRgb =
+        flags.Has(StreamFlag::Adobe) && header.componentCount == 3 && adobeTransform == kAdobeNoTransform;
     if (adobeRgb || (header.componentCount == 3 && header.ids == ComponentIds{'R', 'G', 'B'})) {
         flags.Set(StreamFlag::Untransformed);
     }

@@ -15,14 +15,6 @@ using BytePair = std::array<uint8_t, kMarkerSize>;
 // Application segments hold whole thumbnails, and their lengths are the ones that are most often wrong.
 constexpr int kSearchWindowAfterAPPn = 150000;
 
-bool IsFrameHeader(Marker marker) {
-    return IsBetween(marker, Marker::SOF0, Marker::SOF3);
-}
-
-bool IsApplicationSegment(Marker marker) {
-    return IsBetween(marker, Marker::APP0, Marker::APP15);
-}
-
 bool IsReserved(Marker marker) {
     return IsBetween(marker, Marker::JPG0, Marker::JPG13);
 }
@@ -182,7 +174,7 @@ private:
     // A container may keep the end of the header with the first segment's data.
     bool ContinuesInFirstSegment(bool wangTablesEnd) const {
         if (context_.segments.Empty() || enteredFirstSegment_) return false;
-        const Segment& first = context_.segments[0];
+        const IndexedSegment& first = context_.segments[0];
         const int64_t position = InputPosition(input_);
         if (wangTablesEnd) return marker_ != Marker::DHT || first.offset > position;
         return context_.flags.Has(StreamFlag::Indexed) && position >= input_.memory.limit &&

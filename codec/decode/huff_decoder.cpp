@@ -49,7 +49,7 @@ Step TakeCoefficients(BitWindow& window, const HuffLookupTable& table, Block& bl
 }
 
 // Serves 8-bit and 12-bit samples alike. Every step advances the index, so a block stays within kMaxBlockBits.
-bool DecodeHuffBlock(BitWindow& window, const BlockCoder& coder, Block& block) {
+bool DecodeHuffBlock(BitWindow& window, const BlockDecoder& coder, Block& block) {
     int difference = 0;
     if (!TakeDifference(window, *coder.dc, difference)) return false;
     block[0] = *coder.predictor = static_cast<int16_t>(*coder.predictor + difference);
@@ -61,18 +61,17 @@ bool DecodeHuffBlock(BitWindow& window, const BlockCoder& coder, Block& block) {
 
 // A window whose horizon is in front of this byte needs no refill, and has not met a marker.
 const uint8_t* SafeHorizon(const BitReader& bits) {
-    constexpr int kMarkerReach = 3;
     const int bytes = bits.end == DataEnd::BufferFull ? bits.refillAt / CHAR_BIT : bits.size - kMarkerReach;
     return bits.buffer.Data() + std::max(bytes, 0);
 }
 
-Result DecodeMcus(InputSource& input, BitReader& bits, std::span<const BlockCoder> coders, std::span<Block> blocks,
+Result DecodeMcus(InputSource& input, BitReader& bits, std::span<const BlockDecoder> coders, std::span<Block> blocks,
                   int& decoded) {
     BitWindow window(bits);
     const uint8_t* safeHorizon = SafeHorizon(bits);
     Block* block = blocks.data();
     do {
-        for (const BlockCoder& coder : coders) {
+        for (const BlockDecoder& coder : coders) {
             if (window.Horizon() >= safeHorizon) [[unlikely]] {
                 window.StoreTo(bits);
                 RETURN_IF_ERROR(ReserveBits(input, bits));
@@ -95,7 +94,7 @@ Result DecodeMcus(InputSource& input, BitReader& bits, std::span<const BlockCode
 }  // namespace
 
 Result DecodeHuffMcus(InstructionSet instructions, InputSource& input, BitReader& bits,
-                      std::span<const BlockCoder> coders, std::span<Block> blocks, int& decoded) {
+                      std::span<const BlockDecoder> coders, std::span<Block> blocks, int& decoded) {
     decoded = 0;
     RETURN_IF_ERROR(ReserveBits(input, bits));
     return BitLoop<DecodeMcus>::Run(instructions, input, bits, coders, blocks, decoded);

@@ -12,7 +12,7 @@
 
 namespace vexa {
 
-struct BlockCoder {
+struct BlockDecoder {
     const HuffLookupTable* dc;
     const HuffLookupTable* ac;
     int16_t* predictor;
@@ -21,6 +21,6 @@ struct BlockCoder {
 // Decodes MCUs, with one coder for each of an MCU's blocks, into zeroed row-major blocks. After the first MCU it stops
 // wherever ProcessRestart might have something to say about the data. `decoded` counts the whole MCUs.
 Result DecodeHuffMcus(InstructionSet instructions, InputSource& input, BitReader& bits,
-                      std::span<const BlockCoder> coders, std::span<Block> blocks, int& decoded);
+                      std::span<const BlockDecoder> coders, std::span<Block> blocks, int& decoded);
 
 }  // namespace vexa

@@ -31,8 +31,9 @@ ShortcutPair MakePair(const Shortcut& first, const Shortcut& second) {
     // The coefficient behind the block's last is zero anyway.
     if (first.advance == Shortcut::kEndsBlock) return {first.length, first.advance, 1, 0, 0};
     const auto length = static_cast<uint8_t>(first.length + second.length);
-    if (second.length == 0 || length > kLookupBits)
+    if (second.length == 0 || length > kLookupBits) {
         return {first.length, first.advance, first.advance, first.value, first.value};
+    }
     const auto advance = static_cast<uint8_t>(std::min<int>(first.advance + second.advance, Shortcut::kEndsBlock));
     return {length, advance, first.advance, first.value, second.value};
 }

@@ -12,10 +12,6 @@ namespace vexa {
 
 inline constexpr int kLookupBits = 10;
 
-inline constexpr int kEndOfBlock = 0x00;
-inline constexpr int kZeroRun = 0xF0;
-inline constexpr int kZeroRunLength = 16;
-
 struct HuffCode {
     uint8_t length;
     uint8_t symbol;
@@ -89,7 +85,7 @@ inline int TakeValue(BitWindow& window, int size) {
 }
 
 // The difference to a prediction. A category above 15 exists only in lossless scans (T.81 H.1.2.2).
-template <bool kLossless = false>
+template <bool lossless = false>
 bool TakeDifference(BitWindow& window, const HuffLookupTable& table, int& difference) {
     window.Fill();
     if (const Shortcut& shortcut = PeekShortcut(window, table); shortcut.length != 0) [[likely]] {
@@ -98,7 +94,7 @@ bool TakeDifference(BitWindow& window, const HuffLookupTable& table, int& differ
         return true;
     }
     const int category = TakeSymbol(window, table);
-    if (category == kInvalidSymbol || (category > kMaxValueBits && !kLossless)) return false;
+    if (category == kInvalidSymbol || (category > kMaxValueBits && !lossless)) return false;
     difference = category > kMaxValueBits ? 1 << kMaxValueBits : TakeValue(window, category);
     return true;
 }

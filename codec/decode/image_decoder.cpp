@@ -49,10 +49,11 @@ Result PlanGeometry(DecoderContext& context) {
 }
 
 Result ClipCropWindow(const BandRect& crop, const BandGeometry& image, BandRect& window) {
-    if (crop.x0 < 0 || crop.y0 < 0 || crop.x0 >= image.width || crop.y0 >= image.height)
+    if (crop.x0 < 0 || crop.y0 < 0 || crop.x0 >= image.width || crop.y0 >= image.height) {
         return Result::InvalidCropWindow;
+    }
     if (crop.x0 * image.bitsPerPixel % CHAR_BIT != 0) return Result::InvalidCropWindow;
-    window = Intersect(crop, {0, 0, image.width, image.height});
+    window = ClipToImage(crop, image);
     return Result::Ok;
 }
 
@@ -65,7 +66,7 @@ Result StartWorkers(DecoderContext& context) {
 }
 
 // A length of zero leaves the segment open-ended, as the last one's may be.
-void LimitInputToSegment(InputSource& input, const Segment& segment) {
+void LimitInputToSegment(InputSource& input, const IndexedSegment& segment) {
     input.budgetEnd = segment.length > 0 ? InputPosition(input) + segment.length : InputSource::kNoBudget;
 }
 
@@ -75,7 +76,7 @@ Result SeekToWindowSegment(DecoderContext& context) {
     if (index >= context.segments.Size()) return Result::SegmentNotIndexed;
     // The segment may bring tables of its own.
     if (context.workers) RETURN_IF_ERROR(context.workers->pool.Drain());
-    const Segment& segment = context.segments[static_cast<size_t>(index)];
+    const IndexedSegment& segment = context.segments[static_cast<size_t>(index)];
     context.input.memory.limit = 0;
     RETURN_IF_ERROR(SeekInput(context.input, segment.offset));
     LimitInputToSegment(context.input, segment);
@@ -126,8 +127,9 @@ Result FinishPass(DecoderContext& context, bool reachedLastBand) {
     context.entropy.newScan = false;
     const bool imageShown =
         std::exchange(context.progressive.outputAfterBand, context.coverage.outputAfterScan) && reachedLastBand;
-    if (context.entropy.endOfData)
+    if (context.entropy.endOfData) {
         context.state = imageShown || IsLossless(context) ? ImageState::Idle : ImageState::OutputPass;
+    }
     return Result::Ok;
 }
 

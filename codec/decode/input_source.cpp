@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "codec/markers.h"
 #include "codec/result.h"
 
 namespace vexa {
@@ -122,8 +123,9 @@ Result GetInputBytes(InputSource& input, std::span<const uint8_t>& bytes) {
     bytes = {};
     const int64_t budget = input.budgetEnd - InputPosition(input);
     if (budget <= 0) return Result::Ok;
-    if (input.cursor == input.chunk.bytes.size() && !input.chunk.last)
+    if (input.cursor == input.chunk.bytes.size() && !input.chunk.last) {
         RETURN_IF_ERROR(ReadChunk(input, ChunkEnd(input)));
+    }
     bytes = input.chunk.bytes.subspan(input.cursor);
     if (budget < static_cast<int64_t>(bytes.size())) bytes = bytes.first(static_cast<size_t>(budget));
     return Result::Ok;

@@ -83,8 +83,6 @@ Result ReadByte(InputSource& input, int& byte);
 Result ReadInputExact(InputSource& input, std::span<uint8_t> destination);
 Result ReadHeaderBytes(InputSource& input, std::span<uint8_t> destination);
 
-inline constexpr int kSegmentLengthSize = 2;
-
 // The length field of a marker segment, less its own two bytes: negative for a field that cannot be right.
 Result ReadSegmentLength(InputSource& input, int& length);
 

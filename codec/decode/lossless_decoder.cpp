@@ -6,6 +6,7 @@
 
 #include "codec/decode/bit_loop.h"
 #include "codec/decode/decoder_context.h"
+#include "codec/packed12.h"
 #include "codec/result.h"
 
 namespace vexa {
@@ -44,9 +45,9 @@ Result DecodeLosslessDiffRow(DecoderContext& context, Samples& differences) {
 }
 
 // T.81 Table H.1.
-template <int kSelection>
+template <int selection>
 int Predict(int left, int above, int aboveLeft) {
-    switch (kSelection) {
+    switch (selection) {
         case 1: return left;
         case 2: return above;
         case 3: return aboveLeft;
@@ -59,11 +60,11 @@ int Predict(int left, int above, int aboveLeft) {
 }
 
 // One component, from its second sample on; its samples lie `step` apart.
-template <int kSelection>
+template <int selection>
 void AddPredictions(Samples row, const uint16_t* above, size_t step) {
     uint16_t sample = row[0];
     for (size_t at = step; at < row.size(); at += step) {
-        sample = static_cast<uint16_t>(row[at] + Predict<kSelection>(sample, above[at], above[at - step]));
+        sample = static_cast<uint16_t>(row[at] + Predict<selection>(sample, above[at], above[at - step]));
         row[at] = sample;
     }
 }
@@ -109,37 +110,33 @@ Result DecodeRow(DecoderContext& context, bool isFirstRow) {
 }
 
 // Writes the low bits of a sample, and leaves every other bit of the row alone.
-template <ColorType kColorType>
+template <ColorType colorType>
 void PutSample(uint8_t* row, size_t x, int component, unsigned sample) {
-    if constexpr (kColorType == ColorType::LosslessGray8) {
+    if constexpr (colorType == ColorType::LosslessGray8) {
         row[x] = static_cast<uint8_t>(sample);
-    } else if constexpr (kColorType == ColorType::LosslessRGB24) {
+    } else if constexpr (colorType == ColorType::LosslessRGB24) {
         row[3 * x + 2 - component] = static_cast<uint8_t>(sample);
-    } else if constexpr (kColorType == ColorType::LosslessGray16) {
+    } else if constexpr (colorType == ColorType::LosslessGray16) {
         row[2 * x] = static_cast<uint8_t>(sample);
         row[2 * x + 1] = static_cast<uint8_t>(sample >> 8);
-    } else if (uint8_t* bytes = row + x * 3 / 2; x % 2 == 0) {
-        bytes[0] = static_cast<uint8_t>(sample);
-        bytes[1] = static_cast<uint8_t>((bytes[1] & 0xF0) | (sample >> 8 & 0x0F));
     } else {
-        bytes[0] = static_cast<uint8_t>((bytes[0] & 0x0F) | sample << 4);
-        bytes[1] = static_cast<uint8_t>(sample >> 4);
+        WritePacked12(row, static_cast<ptrdiff_t>(x), sample);
     }
 }
 
-template <ColorType kColorType>
+template <ColorType colorType>
 void PackLosslessSamples(const ScanHeader scan, std::span<const uint16_t> samples, uint8_t* row, size_t firstX) {
     const auto step = static_cast<size_t>(scan.componentCount);
     for (size_t first = 0; first < step; ++first) {
         const int component = scan.components[first];
         for (size_t at = first, x = firstX; at < samples.size(); at += step, ++x) {
-            PutSample<kColorType>(row, x, component, unsigned{samples[at]} << scan.al);
+            PutSample<colorType>(row, x, component, unsigned{samples[at]} << scan.al);
         }
     }
 }
 
 // A band that is only part of a row finds the row decoded by the first band in it.
-template <ColorType kColorType>
+template <ColorType colorType>
 Result DecodeLosslessRow(DecoderContext& context, uint8_t* row) {
     const BandPlan& bands = context.bands;
     const BandRect cell = CurrentCell(bands);
@@ -150,7 +147,7 @@ Result DecodeLosslessRow(DecoderContext& context, uint8_t* row) {
     const auto step = static_cast<size_t>(context.scan.componentCount);
     const Samples samples =
         context.lossless.current.Span().subspan((visible.x0 - cell.x0) * step, visible.Width() * step);
-    PackLosslessSamples<kColorType>(context.scan, samples, row, visible.x0 - bands.region.x0);
+    PackLosslessSamples<colorType>(context.scan, samples, row, visible.x0 - bands.region.x0);
     return Result::Ok;
 }
 

@@ -10,6 +10,10 @@
 namespace vexa {
 namespace {
 
+// A search reaches a whole number of these steps, so its window is rounded up.
+constexpr int kSOISearchStep = 30;
+constexpr int kMarkerSearchStep = 9;
+
 constexpr uint32_t Pair(Marker marker) {
     return uint32_t{kMarkerPrefix} << 8 | static_cast<uint8_t>(marker);
 }
@@ -61,22 +65,18 @@ bool CanFollowSegment(const std::array<uint8_t, kMarkerSize>& pair, Tolerance to
 
 }  // namespace
 
-// The windows are rounded up to the steps in which streams have always been searched.
-
 Result FindSOI(InputSource& input, std::optional<uint8_t> requiredFirstByte, int window) {
-    constexpr int kStep = 30;
     if (requiredFirstByte) {
         RETURN_IF_ERROR(
             Search(input, 1, 1, Result::UnsupportedStream, [&](uint32_t byte) { return byte == *requiredFirstByte; }));
     }
     if (window < 0) return FindSOIBackwards(input, -int64_t{window});
-    return Search(input, RoundUp<int64_t>(window, kStep), kMarkerSize + 1, Result::UnsupportedStream,
+    return Search(input, RoundUp<int64_t>(window, kSOISearchStep), kMarkerSize + 1, Result::UnsupportedStream,
                   [](uint32_t bytes) { return bytes == (Pair(Marker::SOI) << 8 | kMarkerPrefix); });
 }
 
 Result SkipToNextMarker(InputSource& input, int window) {
-    constexpr int kStep = 9;
-    return Search(input, RoundUp<int64_t>(std::max(window, 0), kStep), kMarkerSize, Result::BytesMissing,
+    return Search(input, RoundUp<int64_t>(std::max(window, 0), kMarkerSearchStep), kMarkerSize, Result::BytesMissing,
                   [](uint32_t pair) { return pair >= Pair(Marker::SOF0) && pair <= Pair(Marker::COM); });
 }
 
@@ -102,7 +102,7 @@ Result ReadNextMarker(InputSource& input, std::optional<Marker>& marker) {
 
 bool IsKnownMarker(Marker marker) {
     return IsBetween(marker, Marker::SOF0, Marker::SOF15) || IsBetween(marker, Marker::EOI, Marker::DRI) ||
-           IsBetween(marker, Marker::APP0, Marker::APP15) || marker == Marker::COM;
+           IsApplicationSegment(marker) || marker == Marker::COM;
 }
 
 Result SkipMarkerSegment(InputSource& input, Marker marker, Tolerance tolerance) {

@@ -10,8 +10,6 @@
 
 namespace vexa {
 
-inline constexpr int kMarkerSize = 2;
-
 // Leaves the input at the next FF D8 FF within `window` bytes; with a negative window, at the last FF D8 that lies no
 // further back.
 Result FindSOI(InputSource& input, std::optional<uint8_t> requiredFirstByte, int window);

@@ -121,7 +121,7 @@ Result TakeRefinements(BitWindow& window, const ScanHeader scan, const HuffLooku
     return Result::Ok;
 }
 
-Result DecodeProgressiveFirst(BitReader& bits, const ScanHeader& scan, const BlockCoder& coder, StoredBlock block,
+Result DecodeProgressiveFirst(BitReader& bits, const ScanHeader& scan, const BlockDecoder& coder, StoredBlock block,
                               int& endOfBandRun) {
     BitWindow window(bits);
     if (scan.ss == 0) {
@@ -138,7 +138,7 @@ Result DecodeProgressiveFirst(BitReader& bits, const ScanHeader& scan, const Blo
     return result;
 }
 
-Result DecodeProgressiveRefine(BitReader& bits, const ScanHeader& scan, const BlockCoder& coder, StoredBlock block,
+Result DecodeProgressiveRefine(BitReader& bits, const ScanHeader& scan, const BlockDecoder& coder, StoredBlock block,
                                int& endOfBandRun) {
     BitWindow window(bits);
     if (scan.ss == 0) {
@@ -155,7 +155,7 @@ Result DecodeProgressiveRefine(BitReader& bits, const ScanHeader& scan, const Bl
 }  // namespace
 
 Result DecodeProgressiveBlock(InstructionSet instructions, BitReader& bits, const ScanHeader& scan,
-                              const BlockCoder& coder, StoredBlock block, int& endOfBandRun) {
+                              const BlockDecoder& coder, StoredBlock block, int& endOfBandRun) {
     // Most blocks of most scans lie inside an end-of-band run, and have nothing to refine.
     if (endOfBandRun > 0 && scan.ss > 0 && (scan.ah == 0 || block.nonZero == 0)) {
         --endOfBandRun;

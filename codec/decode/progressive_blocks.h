@@ -18,6 +18,6 @@ struct StoredBlock {
 
 // The caller has reserved the bits. Nothing is written outside the scan's band of coefficients.
 Result DecodeProgressiveBlock(InstructionSet instructions, BitReader& bits, const ScanHeader& scan,
-                              const BlockCoder& coder, StoredBlock block, int& endOfBandRun);
+                              const BlockDecoder& coder, StoredBlock block, int& endOfBandRun);
 
 }  // namespace vexa

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
-#include <numeric>
 
 #include "codec/arithmetic.h"
 #include "codec/decode/decoder_context.h"
@@ -54,9 +53,9 @@ public:
             RETURN_IF_ERROR(BeginUnit());
             if (entropy_.ScanEnded()) break;
             for (const int component : context_.scan.Components()) {
-                const int first = mcu * geometry.blocksPerMcu + FirstBlockOf(component);
+                const int first = mcu * geometry.blocksPerMcu + geometry.FirstBlockOf(component);
                 for (int block = first; block < first + geometry.componentBlocks[component]; ++block) {
-                    RETURN_IF_ERROR(DecodeBlock(CoderOf(component), block));
+                    RETURN_IF_ERROR(DecodeBlock(DecoderOf(component), block));
                 }
             }
         }
@@ -71,9 +70,9 @@ public:
         const int v = layout.factors.v[component];
         const int columns = DivideRoundingUp(context_.frame.width * h, layout.mcuWidth);
         const int rowsLeft = DivideRoundingUp((context_.frame.height - context_.bands.band.y0) * v, layout.mcuHeight);
-        const BlockCoder coder = CoderOf(component);
+        const BlockDecoder coder = DecoderOf(component);
         for (int row = 0; row < std::min(v, rowsLeft); ++row) {
-            int first = FirstBlockOf(component) + row * h;
+            int first = context_.geometry.FirstBlockOf(component) + row * h;
             for (int column = 0; column < columns; column += h, first += context_.geometry.blocksPerMcu) {
                 for (int block = first; block < first + std::min(h, columns - column); ++block) {
                     RETURN_IF_ERROR(BeginUnit());
@@ -86,12 +85,7 @@ public:
     }
 
 private:
-    int FirstBlockOf(int component) const {
-        const auto& blocks = context_.geometry.componentBlocks;
-        return std::accumulate(blocks.begin(), blocks.begin() + component, 0);
-    }
-
-    BlockCoder CoderOf(int component) {
+    BlockDecoder DecoderOf(int component) {
         return {context_.scanTables.dc[component], context_.scanTables.ac[component], &entropy_.predictors[component]};
     }
 
@@ -100,7 +94,7 @@ private:
         return plainData ? Result::Ok : ProcessProgressiveRestart(context_);
     }
 
-    Result DecodeBlock(const BlockCoder& coder, int index) {
+    Result DecodeBlock(const BlockDecoder& coder, int index) {
         BitReader& bits = context_.bits;
         RETURN_IF_ERROR(ReserveBits(context_.input, bits));
         const Result result = DecodeProgressiveBlock(context_.processor.instructions, bits, context_.scan, coder,

@@ -2,6 +2,8 @@
 
 #include <bit>
 
+#include "codec/arithmetic.h"
+
 namespace vexa {
 namespace {
 
@@ -12,7 +14,7 @@ int64_t Dequantizer(uint32_t quantizer, int position) {
     const int magnitude = static_cast<int>(std::bit_width(quantizer));
     const int64_t normalized = (int64_t{quantizer} * AANScale(position) << kMantissaBits) >> magnitude;
     // No scale factor reaches one, so this fits kMantissaBits.
-    const int64_t mantissa = (normalized + kAANScaleOne / 2) / kAANScaleOne;
+    const int64_t mantissa = DivideRounding(normalized, kAANScaleOne);
     return mantissa << (kDequantScaleBits - kMantissaBits + magnitude);
 }
 

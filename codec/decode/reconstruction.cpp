@@ -14,7 +14,7 @@ constexpr size_t kMaxPixelBytes = 4;
 
 using McuRows = std::array<uint8_t*, kMaxMcuSide>;
 
-InverseDCTKernel SelectInverseDCT(const CJPEGContext& context, const KernelTable& kernels) {
+InverseDCTRoutine SelectInverseDCT(const CJPEGContext& context, const DecodeKernelTable& kernels) {
     if (context.frame.precision == 12) return kernels.InverseDCT12;
     if (context.processor.simdLevel == SimdLevel::Plain) return kernels.InverseDCT;
     return context.processor.simdLevel == SimdLevel::Mmx ? kernels.InverseDCT_MMX : kernels.InverseDCT_SSE;
@@ -27,14 +27,14 @@ bool IsMmxPermitted(const CJPEGContext& context) {
     return geometry.outputFormat == OutputFormat::BGR24 && !context.flags.Has(StreamFlag::GenericColorPath);
 }
 
-OutputConverter SelectFourComponentConverter(const CJPEGContext& context, const KernelTable& kernels) {
+OutputConverter SelectFourComponentConverter(const CJPEGContext& context, const DecodeKernelTable& kernels) {
     if (!context.options.HasAny({OptionFlag::Cmyk, OptionFlag::Ycck})) return kernels.ConvertGenericMCU;
     // Narrower pixels have no room for four inks.
     const bool cmyk = context.colorOptions.cmykOutput && context.geometry.outputFormat == OutputFormat::BGR32;
     return cmyk ? kernels.ConvertCMYKMCU : kernels.ConvertCMYKToBGRMCU;
 }
 
-OutputConverter SelectOutputConverter(const CJPEGContext& context, const KernelTable& kernels) {
+OutputConverter SelectOutputConverter(const CJPEGContext& context, const DecodeKernelTable& kernels) {
     const bool mmx = IsMmxPermitted(context);
     const auto unlessAltTransform = [&](OutputConverter converter) {
         return context.flags.Has(StreamFlag::AltTransform) ? kernels.ConvertAltTransformMCU : converter;
@@ -135,7 +135,7 @@ private:
 }  // namespace
 
 Reconstruction PlanReconstruction(const CJPEGContext& context, int adobeTransform) {
-    const KernelTable kernels = GetKernelTable(context.processor.instructions);
+    const DecodeKernelTable kernels = GetDecodeKernelTable(context.processor.instructions);
     Reconstruction plan;
     plan.inverseDCT = SelectInverseDCT(context, kernels);
     plan.convert = SelectOutputConverter(context, kernels);

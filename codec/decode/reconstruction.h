@@ -28,7 +28,7 @@ inline constexpr int kBlocksPerBatch = 96;
 // All that ReconstructMcus reads. It does not change while workers run, so they share it without a lock.
 struct Reconstruction {
     TablePointers<QuantRecord> quant{};
-    InverseDCTKernel inverseDCT = nullptr;
+    InverseDCTRoutine inverseDCT = nullptr;
     OutputConverter convert = nullptr;
     ConverterSetup setup;
     int mcusPerBatch = 0;

@@ -38,11 +38,12 @@ void FillSkippedBlocks(const ColorGeometry& geometry, const BandTarget& target, 
     progress.skippedMcus -= count;
 }
 
-std::span<const BlockCoder> ListBlockCoders(DecoderContext& context, std::span<BlockCoder, kMaxBlocksPerMcu> coders) {
+std::span<const BlockDecoder> ListBlockDecoders(DecoderContext& context,
+                                                std::span<BlockDecoder, kMaxBlocksPerMcu> coders) {
     auto next = coders.begin();
     for (int component = 0; component < context.frame.componentCount; ++component) {
-        const BlockCoder coder{context.scanTables.dc[component], context.scanTables.ac[component],
-                               &context.entropy.predictors[component]};
+        const BlockDecoder coder{context.scanTables.dc[component], context.scanTables.ac[component],
+                                 &context.entropy.predictors[component]};
         next = std::fill_n(next, context.geometry.componentBlocks[component], coder);
     }
     return {coders.begin(), next};
@@ -51,8 +52,8 @@ std::span<const BlockCoder> ListBlockCoders(DecoderContext& context, std::span<B
 // Decodes MCUs into `blocks` until they are full or the scan ends. Even after a failure, `blocks` is left as the whole
 // MCUs that have been decoded.
 Result DecodeBandCoefficients(DecoderContext& context, std::span<Block>& blocks) {
-    std::array<BlockCoder, kMaxBlocksPerMcu> storage;
-    const std::span<const BlockCoder> coders = ListBlockCoders(context, storage);
+    std::array<BlockDecoder, kMaxBlocksPerMcu> storage;
+    const std::span<const BlockDecoder> coders = ListBlockDecoders(context, storage);
     RestartState& restart = context.entropy.restart;
     const bool acceptsResync = context.options.Has(OptionFlag::AcceptResync);
     const std::span<Block> room = blocks;
@@ -63,8 +64,9 @@ Result DecodeBandCoefficients(DecoderContext& context, std::span<Block>& blocks)
         }
         if (context.entropy.ScanEnded()) break;
         std::span<Block> run = room.subspan(blocks.size());
-        if (restart.interval > 0)
+        if (restart.interval > 0) {
             run = run.first(std::min(run.size(), (restart.interval - restart.counter + 1) * coders.size()));
+        }
         int decoded = 0;
         const Result result =
             DecodeHuffMcus(context.processor.instructions, context.input, context.bits, coders, run, decoded);

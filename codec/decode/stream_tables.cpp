@@ -90,8 +90,9 @@ void SetDefaultTablesFromQuality(int quality, StreamTables& tables) {
         const int huffId = std::min(component, 1);
         tables.selectors[component] = {component, huffId, huffId};
         std::optional<QuantTable>& table = tables.quant[component];
-        if (ScaleQuantTable(*GetStandardTables().quant[component], quality, table.emplace()) != Result::Ok)
+        if (ScaleQuantTable(*GetStandardTables().quant[component], quality, table.emplace()) != Result::Ok) {
             table.reset();
+        }
     }
 }
 

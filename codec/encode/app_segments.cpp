@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "codec/app_formats.h"
 #include "codec/arithmetic.h"
 #include "codec/encode/encoder_context.h"
 #include "codec/encode/segment_writer.h"
@@ -14,35 +15,33 @@ using namespace std::string_view_literals;
 
 constexpr std::string_view kVersionCommentText = "MORVANTIX v21.0\0"sv;
 constexpr int kJFIFVersion = 0x0102;
+constexpr int kNitfVersion = 0x0200;
 constexpr int kAdobeVersion = 100;
 constexpr int kAdobeBlendFlag = 0x8000;
-
-// "AVI1", the polarity, a reserved byte and the two sizes.
-constexpr size_t kAVI1PaddedSizeOffset = 6;
-constexpr size_t kAVI1SizeOffset = 10;
-constexpr size_t kAVI1PayloadSize = 14;
 constexpr size_t kAVI1Alignment = 8;
-
-enum JFXXCode : uint8_t { kJpegThumbnail = 0x10, kPaletteThumbnail = 0x11, kRGBThumbnail = 0x13 };
-enum AdobeTransform : uint8_t { kNoTransform = 0, kYCCTransform = 1, kYcckTransform = 2 };
 
 Result WriteJFIFSegment(OutputSink& sink, const Density& density) {
     SegmentBody body;
-    body.Text("JFIF\0"sv).Word(kJFIFVersion).Byte(static_cast<int>(density.units)).Word(density.x).Word(density.y);
+    body.Text(kJFIFName).Word(kJFIFVersion).Byte(static_cast<int>(density.units)).Word(density.x).Word(density.y);
     body.Byte(0).Byte(0);  // The size of a thumbnail.
     return WriteSegment(sink, Marker::APP0, body);
+}
+
+// Three bytes tell the kind of thumbnail: the start of a JPEG stream, or a width, a height and the bits a pixel.
+void WriteJFXXHeader(SegmentBody& body, std::span<const uint8_t> thumbnail) {
+    body.Text(kJFXXName);
+    if (thumbnail[0] == kMarkerPrefix && Marker{thumbnail[1]} == Marker::SOI && thumbnail[2] == kMarkerPrefix) {
+        body.Byte(kJFXXJpeg);
+    } else {
+        body.Byte(thumbnail[2] == 24 ? kJFXXRGB : kJFXXPalette).Bytes(thumbnail.first(2));
+    }
 }
 
 Result WriteJFXXSegment(OutputSink& sink, std::span<const uint8_t> thumbnail) {
     if (thumbnail.empty()) return Result::Ok;
     if (thumbnail.size() < 3) return Result::InvalidArgument;
     SegmentBody body;
-    body.Text("JFXX\0"sv);
-    if (thumbnail[0] == kMarkerPrefix && Marker{thumbnail[1]} == Marker::SOI && thumbnail[2] == kMarkerPrefix) {
-        body.Byte(kJpegThumbnail);
-    } else {
-        body.Byte(thumbnail[2] == 24 ? kRGBThumbnail : kPaletteThumbnail).Bytes(thumbnail.first(2));
-    }
+    WriteJFXXHeader(body, thumbnail);
     return WriteSegment(sink, Marker::APP0, body, thumbnail);
 }
 
@@ -55,14 +54,14 @@ Result WriteStillImageAPP0(EncoderContext& context) {
 }
 
 int Polarity(StreamFlags flags) {
-    if (flags.Has(StreamFlag::EvenFieldFirst)) return 1;
-    return flags.Has(StreamFlag::OddFieldFirst) ? 2 : 0;
+    if (flags.Has(StreamFlag::EvenFieldFirst)) return kAVI1EvenField;
+    return flags.Has(StreamFlag::OddFieldFirst) ? kAVI1OddField : kAVI1WholeFrame;
 }
 
 Result WriteAVI1Segment(OutputSink& sink, StreamFlags flags, HeaderPositions& positions) {
     constexpr std::array<uint8_t, kAVI1PayloadSize - kAVI1PaddedSizeOffset> kSizesToCome{};
     RETURN_IF_ERROR(
-        WriteSegment(sink, Marker::APP0, SegmentBody().Text("AVI1").Byte(Polarity(flags)).Byte(0), kSizesToCome));
+        WriteSegment(sink, Marker::APP0, SegmentBody().Text(kAVI1Name).Byte(Polarity(flags)).Byte(0), kSizesToCome));
     positions.avi1 = GetOutputPosition(sink) - int64_t{kAVI1PayloadSize};
     return Result::Ok;
 }
@@ -79,7 +78,7 @@ Result WriteNitfSegment(OutputSink& sink, const ColorGeometry& geometry) {
     const bool twelveBits = geometry.colorMode == ColorMode::Gray12;
     const int colorSpace = geometry.colorType == ColorType::ThreeComponents ? 1 : 2;  // RGB or YCbCr.
     SegmentBody body;
-    body.Text("NITF\0"sv).Word(0x0200);
+    body.Text("NITF\0"sv).Word(kNitfVersion);
     body.Byte(color ? 'P' : 'B');           // Interleaved by pixel or by block.
     body.Word(1).Word(1);                   // Image blocks across and down.
     body.Byte(color ? 1 : 0).Byte(8);       // Colour and bits before coding.
@@ -91,10 +90,10 @@ Result WriteNitfSegment(OutputSink& sink, const ColorGeometry& geometry) {
 }
 
 Result WriteAdobeSegment(OutputSink& sink, OptionFlags options, int componentCount) {
-    const AdobeTransform transformed = componentCount == kMaxComponents ? kYcckTransform : kYCCTransform;
+    const uint8_t transformed = componentCount == kMaxComponents ? kAdobeYcck : kAdobeYCC;
     SegmentBody body;
     body.Text("Adobe").Word(kAdobeVersion).Word(kAdobeBlendFlag).Word(0);
-    body.Byte(options.Has(OptionFlag::Ycck) ? transformed : kNoTransform);
+    body.Byte(options.Has(OptionFlag::Ycck) ? transformed : kAdobeNoTransform);
     return WriteSegment(sink, Marker::APP14, body);
 }
 
@@ -103,7 +102,7 @@ Result WriteComment(OutputSink& sink, std::string_view text) {
 }
 
 int PerInchToPerCentimeter(int density) {
-    return static_cast<int>((int64_t{density} * 100 + 254 / 2) / 254);
+    return static_cast<int>(DivideRounding(int64_t{density} * 100, kCentimetersPerHundredInches));
 }
 
 void StoreBigEndian32(std::span<uint8_t> bytes, size_t value) {

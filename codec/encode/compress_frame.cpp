@@ -12,9 +12,6 @@
 namespace vexa {
 namespace {
 
-// Unless the stream says so, a decoder takes no image in a frame of this height for a field.
-constexpr int kMaxRowsWithoutFields = 16;
-
 struct FrameRequest {
     int format = 0;
     int quality = 0;
@@ -35,7 +32,7 @@ Result CheckRequest(const FrameRequest& request, const InputFrame& input) {
 
 Result CheckFormat(const FrameRequest& request, const InputFrame& input, const EncoderFormat& format) {
     const bool takesRGBAsItIs = request.quality == kQualityLossless || format.flags.Has(StreamFlag::Untransformed);
-    if (input.IsPackedYUV() && takesRGBAsItIs) return Result::DepthMismatch;
+    if (IsPackedYUV(input.colorMode) && takesRGBAsItIs) return Result::DepthMismatch;
     // Statistics are gathered instead of an image, and this call has nowhere to deliver them.
     const bool heedsStatistics = format.container == Container::Jpeg && !format.flags.Has(StreamFlag::Exif);
     return heedsStatistics && request.Has(kCompressStatistics) ? Result::UnsupportedStream : Result::Ok;

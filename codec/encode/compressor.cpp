@@ -10,10 +10,6 @@ namespace {
 
 constexpr int kMaxRestartInterval = UINT16_MAX;
 
-BandRect ClipToImage(const BandRect& rect, const FrameDescription& frame) {
-    return Intersect(rect, {0, 0, frame.width, frame.height});
-}
-
 bool GathersStatistics(const CJPEGContext& context) {
     return context.flags.Has(StreamFlag::Progressive) || context.options.Has(OptionFlag::GatherStatistics);
 }
@@ -82,7 +78,7 @@ Result WriteContainerHeader(EncoderContext& context) {
 }
 
 Result CompressBand(EncoderContext& context, const BandRect& window, std::span<const uint8_t* const> windowRows) {
-    const BandRect area = ClipToImage(context.bands.band, context.frame);
+    const BandRect area = ClipToImage(context.bands.band, context.bands.image);
     const ptrdiff_t offset = ptrdiff_t{area.x0 - window.x0} * context.bands.image.bitsPerPixel / 8;
     std::array<const uint8_t*, kMaxMcuSide> rows{};
     for (int y = 0; y < area.Height(); ++y) rows[y] = windowRows[area.y0 - window.y0 + y] + offset;
@@ -98,13 +94,15 @@ Result CompressBand(EncoderContext& context, const BandRect& window, std::span<c
                                   entropy.predictors, entropy.writer);
 }
 
-// Hands the tile's bytes to the callback and notes where the next one starts.
+void RecordSegmentStart(EncoderContext& context) {
+    context.segments[static_cast<size_t>(CurrentCellIndex(context.bands))].offset = GetOutputPosition(context.sink);
+}
+
+// Hands the tile's bytes to the callback and notes how many they were.
 Result RecordSegmentEnd(EncoderContext& context, int64_t tile) {
     RETURN_IF_ERROR(CommitOutputChunk(context.sink));
-    const auto index = static_cast<size_t>(tile);
-    const int64_t end = GetOutputPosition(context.sink);
-    context.segments[index].length = end - context.segments[index].offset;
-    if (index + 1 < context.segments.Size()) context.segments[index + 1].offset = end;
+    IndexedSegment& segment = context.segments[static_cast<size_t>(tile)];
+    segment.length = GetOutputPosition(context.sink) - segment.offset;
     return Result::Ok;
 }
 
@@ -116,6 +114,7 @@ Result StartNextTile(EncoderContext& context) {
     } else {
         RETURN_IF_ERROR(WriteEOI(context.entropy.writer));
         RETURN_IF_ERROR(RecordSegmentEnd(context, CurrentCellIndex(context.bands) - 1));
+        RecordSegmentStart(context);
         RETURN_IF_ERROR(WriteImageStart(context, false));
     }
     return StartEntropyCoding(context);
@@ -153,6 +152,7 @@ Result BeginCompress(EncoderContext& context) {
     RETURN_IF_ERROR(AllocSegmentLists(context.segments, CountCells(context.bands)));
 
     ResetOutput(context.sink);
+    RecordSegmentStart(context);
     context.headerPositions = {};
     context.flags.Clear(StreamFlag::LongPRAXHeader);
     RETURN_IF_ERROR(WriteContainerHeader(context));
@@ -162,7 +162,8 @@ Result BeginCompress(EncoderContext& context) {
 }
 
 BandRect CurrentWindow(const EncoderContext& context) {
-    return context.state == ImageState::Compressing ? ClipToImage(context.bands.region, context.frame) : kEmptyRect;
+    if (context.state != ImageState::Compressing) return kEmptyRect;
+    return ClipToImage(context.bands.region, context.bands.image);
 }
 
 Result CompressRows(EncoderContext& context, std::span<const uint8_t* const> rows, BandRect& next) {

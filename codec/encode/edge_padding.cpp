@@ -17,12 +17,9 @@ void RepeatLastUnit(std::span<uint8_t> row, size_t validSize, size_t unitSize) {
     for (size_t index = validSize; index < row.size(); ++index) row[index] = row[index - unitSize];
 }
 
-void PadPacked12Row(const uint8_t* source, int width, int mcuWidth, uint8_t* row) {
-    for (int x = 0; x < mcuWidth; x += 2, row += 3) {
-        const int pair = ReadPacked12(source, std::min(x, width - 1)) | ReadPacked12(source, std::min(x + 1, width - 1))
-                                                                            << 12;
-        for (int byte = 0; byte < 3; ++byte) row[byte] = static_cast<uint8_t>(pair >> 8 * byte);
-    }
+void PadPacked12Row(const uint8_t* source, int width, int mcuWidth, std::span<uint8_t> row) {
+    std::ranges::fill(row, 0);
+    for (int x = 0; x < mcuWidth; ++x) WritePacked12(row.data(), x, ReadPacked12(source, std::min(x, width - 1)));
 }
 
 void PadPackedYUVRow(const uint8_t* source, size_t width, size_t lumaByte, std::span<uint8_t> row) {
@@ -36,8 +33,8 @@ void PadPackedYUVRow(const uint8_t* source, size_t width, size_t lumaByte, std::
 
 void PadRow(const ColorGeometry& geometry, const uint8_t* source, int width, std::span<uint8_t> row) {
     if (geometry.outputFormat == OutputFormat::Packed12) {
-        PadPacked12Row(source, width, geometry.layout.mcuWidth, row.data());
-    } else if (geometry.colorMode == ColorMode::YUY2 || geometry.colorMode == ColorMode::UYVY) {
+        PadPacked12Row(source, width, geometry.layout.mcuWidth, row);
+    } else if (IsPackedYUV(geometry.colorMode)) {
         PadPackedYUVRow(source, width, geometry.colorMode == ColorMode::YUY2 ? kLumaByteOfYUY2 : kLumaByteOfUYVY, row);
     } else {
         const size_t pixelSize = BitsPerPixel(geometry.outputFormat) / 8;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "codec/arithmetic.h"
+
 namespace vexa {
 namespace {
 
@@ -12,8 +14,8 @@ constexpr std::array<int, kBlockSide> kEncoderScaleShifts{0, 2, 1, 2, 0, 2, 1, 2
 
 int16_t MakeMultiplier(int row, int column, int quantizer) {
     const int shift = kMultiplierBits + kEncoderScaleShifts[row] + kEncoderScaleShifts[column];
-    const int scale = ((AANScale(row * kBlockSide + column) << shift) + kAANScaleOne / 2) / kAANScaleOne;
-    return static_cast<int16_t>(std::min<int>((scale + quantizer / 2) / quantizer, INT16_MAX));
+    const int scale = DivideRounding(AANScale(row * kBlockSide + column) << shift, kAANScaleOne);
+    return static_cast<int16_t>(std::min<int>(DivideRounding(scale, quantizer), INT16_MAX));
 }
 
 }  // namespace

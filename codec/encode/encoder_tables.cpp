@@ -17,6 +17,11 @@ TablePointers<Table> WithDefaults(TablePointers<Table> tables, const TablePointe
     return tables;
 }
 
+// The reader of a stream without tables assumes those of T.81 Annex K, whose Huffman tables are the defaults anyway.
+void SetDefaultQuantPointers(ComponentTables& tables) {
+    tables = {.quant = GetStandardTables().quant};
+}
+
 Result ScaleTables(int quality, bool stored, TablePointers<QuantTable>& tables, EncoderTables& owned) {
     for (int component = 0; component < kMaxComponents; ++component) {
         if (!tables[component]) continue;
@@ -47,7 +52,8 @@ bool StreamCarriesTables(const CJPEGContext& context) {
 
 Result SelectImageTables(const ComponentTables& requested, CJPEGContext& context, EncoderTables& owned) {
     const bool stored = StreamCarriesTables(context);
-    const ComponentTables& chosen = stored ? requested : GetStandardTables();
+    ComponentTables chosen = requested;
+    if (!stored) SetDefaultQuantPointers(chosen);
     const ComponentTables& defaults = GetDefaultTables(context.geometry.colorType);
     const int count = context.geometry.layout.componentCount;
     const int transformedCount = context.flags.Has(StreamFlag::Lossless) ? 0 : count;

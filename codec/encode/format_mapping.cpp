@@ -11,6 +11,9 @@ namespace {
 
 constexpr int kMinQuality = 2;
 constexpr int kMaxQuality = 255;
+constexpr int kMax444Quality = 7;
+constexpr int kMin420Quality = 49;
+constexpr int kMax420Quality = 94;
 constexpr int kMaxFullHeightQuality = 100;
 constexpr int kPRAXQualityOffset = 6;
 constexpr int kMaxUnhalvedRows = 8;
@@ -72,8 +75,8 @@ CodingChoice ChoosePreset(int quality, bool mayHalve) {
 CodingChoice ChooseByQuality(int quality, bool mayHalve) {
     if (quality < 0) return ChoosePreset(quality, mayHalve);
     if (quality > kMaxFullHeightQuality) return {YCC422, mayHalve ? quality / 2 : quality, mayHalve};
-    const ColorType subsampled = quality >= 49 && quality <= 94 ? YCC420 : YCC422;
-    return {quality < 8 ? YCC444 : subsampled, quality + kPRAXQualityOffset};
+    const ColorType subsampled = quality >= kMin420Quality && quality <= kMax420Quality ? YCC420 : YCC422;
+    return {quality <= kMax444Quality ? YCC444 : subsampled, quality + kPRAXQualityOffset};
 }
 
 ColorType LosslessColorType(int depth) {

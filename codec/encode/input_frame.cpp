@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <optional>
 
+#include "codec/arithmetic.h"
+
 namespace vexa {
 namespace {
 
@@ -26,7 +28,7 @@ std::optional<ColorMode> ColorModeOf(const BitmapInfoHeader& header) {
 }
 
 int DotsPerInch(int64_t pixelsPerMeter) {
-    return static_cast<int>((std::max<int64_t>(pixelsPerMeter, 0) * 254 + 5000) / 10000);
+    return static_cast<int>(DivideRounding(std::max<int64_t>(pixelsPerMeter, 0) * kCentimetersPerHundredInches, 10000));
 }
 
 }  // namespace
@@ -41,10 +43,10 @@ Result DescribeBitmap(const BitmapInfoHeader& header, InputFrame& input) {
     input.width = header.biWidth;
     input.rows = static_cast<int>(rows);
     input.colorMode = *colorMode;
-    input.depth = input.IsPackedYUV() ? 24 : header.biBitCount;
+    input.depth = IsPackedYUV(input.colorMode) ? 24 : header.biBitCount;
     input.stride = static_cast<ptrdiff_t>(stride);
     // Formats that have a FOURCC read the height's sign the other way round.
-    const bool hasFourCC = input.IsPackedYUV() || header.biCompression == kCompressionVGRY;
+    const bool hasFourCC = IsPackedYUV(input.colorMode) || header.biCompression == kCompressionVGRY;
     input.bottomUp = hasFourCC == (header.biHeight < 0);
     input.density = {DensityUnits::PerInch, DotsPerInch(header.biXPelsPerMeter), DotsPerInch(header.biYPelsPerMeter)};
     return Result::Ok;

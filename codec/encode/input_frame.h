@@ -29,8 +29,6 @@ struct InputFrame {
     ptrdiff_t stride = 0;
     bool bottomUp = false;
     Density density;
-
-    bool IsPackedYUV() const { return colorMode == ColorMode::YUY2 || colorMode == ColorMode::UYVY; }
 };
 
 constexpr bool IsCodableSize(int64_t width, int64_t rows) {

@@ -12,28 +12,35 @@
 namespace vexa {
 namespace {
 
+// What the first sample is predicted from (T.81 H.1.2.1).
+constexpr int StartValue(int precision) {
+    return 1 << (precision - 1);
+}
+
 // Each format gives the samples of a pixel, less the start value.
 struct Gray8Samples {
-    static std::array<int, 1> UnpackLosslessSamples(const uint8_t* row, ptrdiff_t x) { return {row[x] - 0x80}; }
+    static std::array<int, 1> UnpackLosslessSamples(const uint8_t* row, ptrdiff_t x) {
+        return {row[x] - StartValue(8)};
+    }
 };
 
 struct Gray12Samples {
     static std::array<int, 1> UnpackLosslessSamples(const uint8_t* row, ptrdiff_t x) {
-        return {ReadPacked12(row, x) - 0x800};
+        return {ReadPacked12(row, x) - StartValue(12)};
     }
 };
 
 struct Gray16Samples {
     static std::array<int, 1> UnpackLosslessSamples(const uint8_t* row, ptrdiff_t x) {
-        return {(row[2 * x] | row[2 * x + 1] << 8) - 0x8000};
+        return {(row[2 * x] | row[2 * x + 1] << 8) - StartValue(16)};
     }
 };
 
-template <int kPixelBytes>
+template <int pixelBytes>
 struct RGBSamples {
     static std::array<int, 3> UnpackLosslessSamples(const uint8_t* row, ptrdiff_t x) {
-        const uint8_t* pixel = row + kPixelBytes * x;
-        return {pixel[2] - 0x80, pixel[1] - 0x80, pixel[0] - 0x80};
+        const uint8_t* pixel = row + pixelBytes * x;
+        return {pixel[2] - StartValue(8), pixel[1] - StartValue(8), pixel[0] - StartValue(8)};
     }
 };
 
@@ -55,12 +62,12 @@ size_t DifferenceLosslessRow(const uint8_t* row, int first, int count, DCPredict
     return size;
 }
 
-// Appends one or two code words. Category 16 is a single value and takes no further bits (T.81 H.1.2.2).
+// Appends one or two code words.
 Result EncodeLosslessSample(int difference, const HuffCodeTable& codes, CodeWord*& words) {
     const int category = CategoryOf(difference);
     const auto [length, code] = codes[category];
     if (length == 0) return Result::InvalidCode;
-    const int extraCount = category % 16;
+    const int extraCount = category % kCategoryWithoutBits;
     const uint32_t extra = ExtraBitsOf(difference) & ((1U << extraCount) - 1);
     if (length + extraCount <= kMaxCodeLength) [[likely]] {
         *words++ = {code << extraCount | extra, length + extraCount};
@@ -87,8 +94,8 @@ Result EncodeLosslessDiffRow(EncoderContext& context, std::span<const int16_t> d
     return PutCodeWords(context.entropy.writer, {words.data(), end});
 }
 
-template <size_t kComponents>
-void PredictFromAbove(const std::array<int, kComponents>& samples, LosslessState& state, DCPredictors& predictors) {
+template <size_t components>
+void PredictFromAbove(const std::array<int, components>& samples, LosslessState& state, DCPredictors& predictors) {
     if (!state.startsInterval) predictors = state.firstColumn;
     std::copy(samples.begin(), samples.end(), state.firstColumn.begin());
 }

@@ -149,7 +149,7 @@ Result WriteDHT(OutputSink& sink, const CJPEGContext& context, const ScanScriptE
 Result WriteSOF(OutputSink& sink, const CJPEGContext& context) {
     const FrameDescription& frame = context.frame;
     const SamplingLayout& layout = context.geometry.layout;
-    const BandRect tile = Intersect(CurrentCell(context.bands), {0, 0, frame.width, frame.height});
+    const BandRect tile = ClipToImage(CurrentCell(context.bands), context.bands.image);
     const TableNumbers quantNumbers = NumberQuantTables(context);
     SegmentBody body;
     body.Byte(frame.precision).Word(context.flags.HasAny(kFieldOrderFlags) ? frame.height : tile.Height());

@@ -56,8 +56,8 @@ Result RewindOutput(OutputSink& sink);
 Result WriteOutputBytes(OutputSink& sink, std::span<const uint8_t> bytes);
 
 template <typename Record>
-requires std::has_unique_object_representations_v<Record> Result WriteOutputRecord(OutputSink& sink,
-                                                                                   const Record& record) {
+Result WriteOutputRecord(OutputSink& sink, const Record& record) {
+    static_assert(std::has_unique_object_representations_v<Record>, "Padding would go into the stream.");
     return WriteOutputBytes(sink, {reinterpret_cast<const uint8_t*>(&record), sizeof record});
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "codec/arithmetic.h"
 #include "codec/encode/encoder_context.h"
 #include "codec/prax_format.h"
 
@@ -39,7 +40,7 @@ uint16_t ExtensionFlags(const ScanScript& script) {
 
 uint16_t DotsPerInch(DensityUnits units, int64_t density) {
     if (units == DensityUnits::PerCentimeter) {
-        density = (density * 254 + 50) / 100;
+        density = DivideRounding(density * kCentimetersPerHundredInches, 100);
     } else if (units != DensityUnits::PerInch) {
         return 0;
     }

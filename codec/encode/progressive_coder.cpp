@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <numeric>
 #include <span>
 #include <utility>
 
@@ -11,9 +10,6 @@
 
 namespace vexa {
 namespace {
-
-constexpr int kZeroRunLength = 16;
-constexpr int kZeroRunSymbol = 0xF0;
 
 // The correction bits of one block since its last symbol.
 class BlockCorrections {
@@ -59,7 +55,8 @@ public:
         for (; !mcus.empty(); mcus = mcus.subspan(geometry_.blocksPerMcu)) {
             for (int position = 0; position < scan_.componentCount; ++position) {
                 const int component = scan_.components[position];
-                for (const Block& block : mcus.subspan(FirstBlockOf(component), geometry_.componentBlocks[component])) {
+                const int first = geometry_.FirstBlockOf(component);
+                for (const Block& block : mcus.subspan(first, geometry_.componentBlocks[component])) {
                     RETURN_IF_ERROR(CodeBlock(block, position));
                 }
             }
@@ -76,9 +73,9 @@ public:
         const int columns = DivideRoundingUp(area.Width() * h, geometry_.layout.mcuWidth);
         const int rows = DivideRoundingUp(area.Height() * v, geometry_.layout.mcuHeight);
         for (int row = 0; row < rows; ++row) {
+            const int first = geometry_.FirstBlockOf(component) + row * h;
             for (int column = 0; column < columns; ++column) {
-                const int index = column / h * geometry_.blocksPerMcu + FirstBlockOf(component) + row * h + column % h;
-                RETURN_IF_ERROR(CodeBlock(mcus[index], 0));
+                RETURN_IF_ERROR(CodeBlock(mcus[first + column / h * geometry_.blocksPerMcu + column % h], 0));
                 RETURN_IF_ERROR(EndMcu());
             }
         }
@@ -89,10 +86,6 @@ public:
     Result FlushRun() { return FlushEOBRun(context_.eobRun, ACWriter(0)); }
 
 private:
-    int FirstBlockOf(int component) const {
-        return std::accumulate(geometry_.componentBlocks.begin(), geometry_.componentBlocks.begin() + component, 0);
-    }
-
     SymbolWriter Writer(const HuffCodeTable* codes, SymbolCounts& counts) const {
         return {&context_.entropy.writer, codes, scan_.gatherStatistics ? &counts : nullptr};
     }
@@ -139,7 +132,7 @@ Result GetBandBlocks(CoefficientStore& store, const ColorGeometry& geometry, con
 Result FlushEOBRun(EOBRun& run, const SymbolWriter& ac) {
     if (run.length == 0) return Result::Ok;
     const int category = GetEOBRunCategory(run.length);
-    RETURN_IF_ERROR(ac.PutSymbol(category * 16));
+    RETURN_IF_ERROR(ac.PutSymbol(category * kCategoriesPerRun));
     RETURN_IF_ERROR(ac.PutRawBits(std::exchange(run.length, 0), category));
     return PutCorrectionBits(std::span(run.correctionBits).first(std::exchange(run.bitCount, 0)), ac);
 }
@@ -163,7 +156,7 @@ Result EncodeProgressiveACFirst(const Block& block, const ScanScriptEntry& scan,
             continue;
         }
         RETURN_IF_ERROR(FlushEOBRun(run, ac));
-        for (; zeros >= kZeroRunLength; zeros -= kZeroRunLength) RETURN_IF_ERROR(ac.PutSymbol(kZeroRunSymbol));
+        for (; zeros >= kZeroRunLength; zeros -= kZeroRunLength) RETURN_IF_ERROR(ac.PutSymbol(kZeroRun));
         RETURN_IF_ERROR(ac.PutValue(std::exchange(zeros, 0), block[index] < 0 ? -magnitude : magnitude));
     }
     return zeros > 0 ? ExtendEOBRun(run, {}, scan, ac) : Result::Ok;
@@ -184,7 +177,7 @@ Result EncodeProgressiveACRefine(const Block& block, const ScanScriptEntry& scan
             continue;
         }
         for (; zeros >= kZeroRunLength && index <= lastNew; zeros -= kZeroRunLength) {
-            RETURN_IF_ERROR(ac.PutSymbol(kZeroRunSymbol));
+            RETURN_IF_ERROR(ac.PutSymbol(kZeroRun));
             RETURN_IF_ERROR(PutCorrectionBits(corrections.Take(), ac));
         }
         if (magnitude > 1) {

@@ -14,8 +14,7 @@
 
 namespace vexa {
 
-inline constexpr size_t kLengthFieldSize = 2;
-inline constexpr size_t kMaxSegmentPayload = UINT16_MAX - kLengthFieldSize;
+inline constexpr size_t kMaxSegmentPayload = UINT16_MAX - kSegmentLengthSize;
 
 inline std::span<const uint8_t> BytesOf(std::string_view text) {
     return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
@@ -39,7 +38,9 @@ public:
     std::span<const uint8_t> View() const { return {bytes_.data(), size_}; }
 
 private:
-    std::array<uint8_t, size_t{2} * kMaxComponents*(1 + sizeof(HuffTable))> bytes_{};
+    static constexpr size_t kHuffTableSize = 1 + kMaxCodeLength + kMaxHuffSymbols;
+
+    std::array<uint8_t, kHuffTableSize * 2 * kMaxComponents> bytes_{};
     size_t size_ = 0;
 };
 

@@ -10,10 +10,10 @@ namespace {
 // A run of MCUs goes through one stage after the other, and is short enough to stay in the first-level cache.
 constexpr int kBlocksPerRun = kMaxBlocksPerMcu;
 
-using McuCoders = std::array<BlockEncoder, kMaxBlocksPerMcu>;
+using McuEncoders = std::array<BlockEncoder, kMaxBlocksPerMcu>;
 
-McuCoders ListBlockCoders(const ColorGeometry& geometry, const ComponentCodes& codes, DCPredictors& predictors) {
-    McuCoders coders{};
+McuEncoders ListBlockEncoders(const ColorGeometry& geometry, const ComponentCodes& codes, DCPredictors& predictors) {
+    McuEncoders coders{};
     auto next = coders.begin();
     for (int component = 0; component < geometry.layout.componentCount; ++component) {
         const BlockEncoder coder{codes.dc[component]->data(), codes.ac[component]->data(), &predictors[component]};
@@ -67,7 +67,7 @@ Result EncodeHuffBlock(const Block& block, int& predictor, const HuffCodeTable& 
 Result CompressRowsSequential(const BlockSource& source, const ComponentCodes& codes, const InputBand& band,
                               RestartSchedule& restart, DCPredictors& predictors, BitWriter& writer) {
     const int blocksPerMcu = source.geometry.blocksPerMcu;
-    const McuCoders coders = ListBlockCoders(source.geometry, codes, predictors);
+    const McuEncoders coders = ListBlockEncoders(source.geometry, codes, predictors);
     std::array<Block, kBlocksPerRun> buffer;
     for (int mcu = 0, end = CountMcus(source, band); mcu < end;) {
         int count = std::min(end - mcu, kBlocksPerRun / blocksPerMcu);

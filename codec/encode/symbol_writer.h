@@ -59,7 +59,7 @@ struct SymbolWriter {
     // The symbol for a run of zeros and the value's category, and then the value (T.81 F.1.2).
     Result PutValue(int run, int value) const {
         const int category = CategoryOf(value);
-        RETURN_IF_ERROR(PutSymbol(run * 16 + category));
+        RETURN_IF_ERROR(PutSymbol(run * kCategoriesPerRun + category));
         return PutRawBits(ExtraBitsOf(value), category);
     }
 };

@@ -83,7 +83,7 @@ Matrix InverseDct(const Coefficients& block, const Quantizers& quantizers) {
 }
 
 // The mean of the pixels that one sample of a component stands for. The last row and column repeat beyond the edges.
-double Subsample(const Picture& picture, int channel, int x, int y, SamplingFactors own, SamplingFactors max) {
+double Subsample(const Picture& picture, int channel, int x, int y, ComponentFactors own, ComponentFactors max) {
     int sum = 0;
     int count = 0;
     for (int row = y * max.v / own.v; row < (y + 1) * max.v / own.v; ++row) {
@@ -122,8 +122,8 @@ const std::array<int, 64>& ZigzagPositions() {
     return kPositions;
 }
 
-SamplingFactors DctImage::MaxFactors() const {
-    SamplingFactors max;
+ComponentFactors DctImage::MaxFactors() const {
+    ComponentFactors max;
     for (const DctComponent& component : components) {
         max = {std::max(max.h, component.factors.h), std::max(max.v, component.factors.v)};
     }
@@ -141,8 +141,9 @@ int DctImage::McusDown() const {
 std::vector<Quantizers> ScaledQuantTables(int scale) {
     std::vector<Quantizers> tables(2);
     for (int t = 0; t < 2; ++t) {
-        for (int k = 0; k < 64; ++k)
+        for (int k = 0; k < 64; ++k) {
             tables[t][k] = std::max(kAnnexKQuantizers[t][ZigzagPositions()[k]] * scale / 50, 2);
+        }
     }
     return tables;
 }
@@ -156,7 +157,7 @@ Quantizers UniformQuantizers(int step) {
 DctImage BlankDctImage(int width, int height, const Sampling& sampling, const std::vector<Quantizers>& quantTables,
                        int precision) {
     DctImage image{width, height, precision, quantTables};
-    for (const SamplingFactors factors : sampling) {
+    for (const ComponentFactors factors : sampling) {
         const int id = static_cast<int>(image.components.size()) + 1;
         image.components.push_back({id, factors, (id == 2 || id == 3) && quantTables.size() > 1 ? 1 : 0});
     }
@@ -170,7 +171,7 @@ DctImage BlankDctImage(int width, int height, const Sampling& sampling, const st
 DctImage QuantizeComponents(const Picture& components, const Sampling& sampling,
                             const std::vector<Quantizers>& quantTables) {
     DctImage image = BlankDctImage(components.width, components.height, sampling, quantTables, components.precision);
-    const SamplingFactors max = image.MaxFactors();
+    const ComponentFactors max = image.MaxFactors();
     for (int c = 0; c < std::ssize(sampling); ++c) {
         DctComponent& component = image.components[c];
         for (int b = 0; b < std::ssize(component.blocks); ++b) {
@@ -192,10 +193,10 @@ DctImage Quantize(const Picture& picture, const Sampling& sampling, const std::v
 
 Picture ReconstructComponents(const DctImage& image) {
     const int count = static_cast<int>(image.components.size());
-    const SamplingFactors max = image.MaxFactors();
+    const ComponentFactors max = image.MaxFactors();
     Picture picture = BlankPicture(image.width, image.height, count, image.precision);
     for (int c = 0; c < count; ++c) {
-        const SamplingFactors own = image.components[c].factors;
+        const ComponentFactors own = image.components[c].factors;
         const Picture plane = ReconstructPlane(image, image.components[c]);
         for (int y = 0; y < image.height; ++y) {
             for (int x = 0; x < image.width; ++x) picture.At(x, y, c) = plane.At(x * own.h / max.h, y * own.v / max.v);

@@ -17,13 +17,13 @@ using Quantizers = std::array<uint16_t, 64>;
 // Where each zigzag index lies in a block's rows.
 const std::array<int, 64>& ZigzagPositions();
 
-struct SamplingFactors {
+struct ComponentFactors {
     int h = 1;
     int v = 1;
 
-    bool operator==(const SamplingFactors&) const = default;
+    bool operator==(const ComponentFactors&) const = default;
 };
-using Sampling = std::vector<SamplingFactors>;
+using Sampling = std::vector<ComponentFactors>;
 
 inline const Sampling kGray = {{1, 1}};
 inline const Sampling k444 = {{1, 1}, {1, 1}, {1, 1}};
@@ -32,7 +32,7 @@ inline const Sampling k420 = {{2, 2}, {1, 1}, {1, 1}};
 
 struct DctComponent {
     int id = 0;
-    SamplingFactors factors{};
+    ComponentFactors factors{};
     int quantTable = 0;
     int blocksAcross = 0;  // The blocks fill whole MCUs.
     std::vector<Coefficients> blocks{};
@@ -48,7 +48,7 @@ struct DctImage {
     std::vector<Quantizers> quantTables{};
     std::vector<DctComponent> components{};
 
-    SamplingFactors MaxFactors() const;
+    ComponentFactors MaxFactors() const;
     int McusAcross() const;
     int McusDown() const;
 };

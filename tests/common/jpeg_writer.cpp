@@ -141,8 +141,8 @@ Segment QuantTableSegment(int id, const Quantizers& quantizers) {
 // The MCU of a scan with one component is one block, and such a scan leaves out blocks beyond the edges (T.81 A.2).
 Segments CodeDctScan(const DctImage& image, const CodedScan& scan, HuffmanCodes codes, int restartInterval) {
     const bool interleaved = scan.components.size() > 1;
-    const SamplingFactors max = image.MaxFactors();
-    const SamplingFactors own = image.components[scan.components[0]].factors;
+    const ComponentFactors max = image.MaxFactors();
+    const ComponentFactors own = image.components[scan.components[0]].factors;
     const int across = interleaved ? image.McusAcross() : (image.width * own.h - 1) / (8 * max.h) + 1;
     const int down = interleaved ? image.McusDown() : (image.height * own.v - 1) / (8 * max.v) + 1;
     BlockCoder coder(scan, codes);
@@ -150,7 +150,7 @@ Segments CodeDctScan(const DctImage& image, const CodedScan& scan, HuffmanCodes 
         if (restartInterval > 0 && mcu > 0 && mcu % restartInterval == 0) coder.Restart();
         for (const int index : scan.components) {
             const DctComponent& component = image.components[index];
-            const auto [h, v] = interleaved ? component.factors : SamplingFactors{};
+            const auto [h, v] = interleaved ? component.factors : ComponentFactors{};
             for (int i = 0; i < h * v; ++i) {
                 coder.Put(component.Block(mcu % across * h + i % h, mcu / across * v + i / h), index);
             }
@@ -209,26 +209,26 @@ Segments Assemble(uint8_t frameCode, const DctImage& image, const std::vector<Se
     return stream;
 }
 
-ScanScript ScriptOf(const JpegOptions& options, size_t components) {
-    return options.scans.empty() ? ScanScript{{AllComponents(components)}} : options.scans;
+CodedScans ScriptOf(const JpegOptions& options, size_t components) {
+    return options.scans.empty() ? CodedScans{{AllComponents(components)}} : options.scans;
 }
 
 // Adds the first scan of a band with some bits held back, and the refinement scans that deliver them.
-void AddBand(ScanScript& script, const std::vector<int>& components, int ss, int se, int heldBack) {
+void AddBand(CodedScans& script, const std::vector<int>& components, int ss, int se, int heldBack) {
     script.push_back({components, ss, se, 0, heldBack});
     for (int bit = heldBack; bit > 0; --bit) script.push_back({components, ss, se, bit, bit - 1});
 }
 
 }  // namespace
 
-ScanScript ScanPerComponent(int components) {
-    ScanScript script;
+CodedScans ScanPerComponent(int components) {
+    CodedScans script;
     for (int c = 0; c < components; ++c) script.push_back({{c}});
     return script;
 }
 
-ScanScript ProgressiveScript(int components) {
-    ScanScript script = {{AllComponents(components), 0, 0, 0, 1}};
+CodedScans ProgressiveScript(int components) {
+    CodedScans script = {{AllComponents(components), 0, 0, 0, 1}};
     for (int c = 0; c < components; ++c) {
         script.push_back({{c}, 1, 5, 0, 2});
         script.push_back({{c}, 6, 63, 0, 2});
@@ -239,10 +239,10 @@ ScanScript ProgressiveScript(int components) {
     return script;
 }
 
-ScanScript RandomProgressiveScript(int components, Random& random) {
+CodedScans RandomProgressiveScript(int components, Random& random) {
     std::vector<int> groups[3];
     for (int c = 0; c < components; ++c) groups[random.Between(0, 2)].push_back(c);
-    ScanScript script;
+    CodedScans script;
     for (const std::vector<int>& group : groups) {
         if (!group.empty()) AddBand(script, group, 0, 0, random.Between(0, 2));
     }
@@ -260,7 +260,7 @@ ScanScript RandomProgressiveScript(int components, Random& random) {
 }
 
 Segments JpegSegments(const DctImage& image, const JpegOptions& options) {
-    const ScanScript script = ScriptOf(options, image.components.size());
+    const CodedScans script = ScriptOf(options, image.components.size());
     const bool progressive = std::ranges::any_of(script, [](const CodedScan& s) { return s.ss > 0 || s.se < 63; });
     const bool standardFits = !progressive && image.precision == 8;
     const HuffmanCodes codes =

@@ -20,17 +20,17 @@ struct CodedScan {
     int ah = 0;
     int al = 0;
 };
-using ScanScript = std::vector<CodedScan>;
+using CodedScans = std::vector<CodedScan>;
 
-ScanScript ScanPerComponent(int components);
+CodedScans ScanPerComponent(int components);
 // Spectral selection and successive approximation together, with all four kinds of scan.
-ScanScript ProgressiveScript(int components);
+CodedScans ProgressiveScript(int components);
 // Any script that T.81 allows, complete down to the last bit.
-ScanScript RandomProgressiveScript(int components, Random& random);
+CodedScans RandomProgressiveScript(int components, Random& random);
 
 struct JpegOptions {
     // Empty for one interleaved scan. The frame is progressive if any scan leaves out coefficients or bits.
-    ScanScript scans{};
+    CodedScans scans{};
     // Progressive, 12-bit and lossless frames get fitted codes in place of the standard ones.
     HuffmanCodes codes = HuffmanCodes::Standard;
     int restartInterval = 0;

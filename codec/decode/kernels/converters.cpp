@@ -7,6 +7,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "codec/app_formats.h"
 #include "codec/decode/kernels/color_constants.h"
 #include "codec/decode/kernels/pixel_rows.h"
 
@@ -272,8 +273,9 @@ void ConvertCMYKToBGRMCU(const ConverterSetup& setup, const McuRun& run) {
 }
 
 void ConvertCMYKMCU(const ConverterSetup& setup, const McuRun& run) {
-    if (setup.flags.Has(StreamFlag::Adobe) && setup.adobeTransform != 0)
+    if (setup.flags.Has(StreamFlag::Adobe) && setup.adobeTransform != kAdobeNoTransform) {
         return ConvertPixels<AdobeYcckInks>(setup, run);
+    }
     if (setup.flags.Has(StreamFlag::Indexed)) return ConvertPixels<StoredInks>(setup, run);
     ConvertPixels<InvertedInks>(setup, run);
 }

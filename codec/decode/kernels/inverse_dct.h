@@ -20,7 +20,7 @@ struct BlockRun {
 // Writes 64 samples for each block, level-shifted and left-justified in 16 bits. Any coefficients and quantisers give a
 // defined result.
 using InverseDCTFunction = void(const BlockRun& run, int16_t* samples);
-using InverseDCTKernel = InverseDCTFunction*;
+using InverseDCTRoutine = InverseDCTFunction*;
 
 InverseDCTFunction InverseDCT;      // SimdLevel::Plain: 32 bits, rounded products.
 InverseDCTFunction InverseDCT_MMX;  // SimdLevel::Mmx: 16 bits, truncated products.

@@ -2,8 +2,8 @@
 
 namespace vexa {
 
-KernelTable GetKernelTable(InstructionSet instructions) {
-    KernelTable table;
+DecodeKernelTable GetDecodeKernelTable(InstructionSet instructions) {
+    DecodeKernelTable table;
     if (instructions == InstructionSet::Sse2) InstallSse2Kernels(table);
     if (instructions == InstructionSet::Avx2) InstallAvx2Kernels(table);
     return table;

@@ -10,11 +10,11 @@
 namespace vexa {
 
 // The endings _MMX and _SSE name the arithmetic of a SimdLevel, not the instructions that compute it.
-struct KernelTable {
-    InverseDCTKernel InverseDCT = vexa::InverseDCT;
-    InverseDCTKernel InverseDCT12 = vexa::InverseDCT12;
-    InverseDCTKernel InverseDCT_MMX = vexa::InverseDCT_MMX;
-    InverseDCTKernel InverseDCT_SSE = vexa::InverseDCT_SSE;
+struct DecodeKernelTable {
+    InverseDCTRoutine InverseDCT = vexa::InverseDCT;
+    InverseDCTRoutine InverseDCT12 = vexa::InverseDCT12;
+    InverseDCTRoutine InverseDCT_MMX = vexa::InverseDCT_MMX;
+    InverseDCTRoutine InverseDCT_SSE = vexa::InverseDCT_SSE;
 
     OutputConverter ConvertGrayMCU = vexa::ConvertGrayMCU;
     OutputConverter ConvertGrayMCU_MMX = vexa::ConvertGrayMCU_MMX;
@@ -33,10 +33,10 @@ struct KernelTable {
     OutputConverter ConvertNothingMCU = vexa::ConvertNothingMCU;
 };
 
-KernelTable GetKernelTable(InstructionSet instructions);
+DecodeKernelTable GetDecodeKernelTable(InstructionSet instructions);
 
 // These are themselves compiled for their instruction sets.
-void InstallSse2Kernels(KernelTable& table);
-void InstallAvx2Kernels(KernelTable& table);
+void InstallSse2Kernels(DecodeKernelTable& table);
+void InstallAvx2Kernels(DecodeKernelTable& table);
 
 }  // namespace vexa

@@ -21,7 +21,7 @@ struct DecodeAvx2 : Avx2 {
 
 }  // namespace
 
-void InstallAvx2Kernels(KernelTable& table) {
+void InstallAvx2Kernels(DecodeKernelTable& table) {
     table.InverseDCT_SSE = VectorInverseDCT<DecodeAvx2>::Run;
     VectorConverters<DecodeAvx2>::Install(table);
 }

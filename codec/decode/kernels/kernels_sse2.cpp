@@ -26,7 +26,7 @@ struct DecodeSse2 : Sse2 {
 
 }  // namespace
 
-void InstallSse2Kernels(KernelTable& table) {
+void InstallSse2Kernels(DecodeKernelTable& table) {
     table.InverseDCT_SSE = VectorInverseDCT<DecodeSse2>::Run;
     VectorConverters<DecodeSse2>::Install(table);
 }

@@ -27,7 +27,7 @@ void InterleaveWithZeros(Words blue, Words green, Words red, Words* pixels) {
 template <typename Isa>
 class VectorConverters {
 public:
-    static void Install(KernelTable& table) {
+    static void Install(DecodeKernelTable& table) {
         table.ConvertGrayMCU = ConvertToBgr<Gray<RoundedGray>, ConvertGrayMCU>;
         table.ConvertGrayMCU_MMX = Convert<Gray<TruncatedGray>, GrayPixels, ConvertGrayMCU_MMX>;
         table.ConvertYCC444MCU = ConvertToBgr<FullChroma<TableTerms>, ConvertYCCMCU>;
@@ -163,8 +163,9 @@ private:
             Words thirds[kBytes];
             Isa::InterleaveThree(bytes.blue, bytes.green, bytes.red, thirds);
 #pragma GCC unroll 3
-            for (int third = 0; third < kBytes; ++third)
+            for (int third = 0; third < kBytes; ++third) {
                 Isa::StoreLanes(rows, offset + third * kGroupWidth, thirds[third]);
+            }
         }
     };
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "codec/encode/kernels/kernel_types.h"
+#include "codec/tables.h"
 
 namespace vexa {
 
@@ -48,12 +49,6 @@ public:
     }
 
 private:
-    static constexpr unsigned kEndOfBlock = 0x00;
-    static constexpr unsigned kZeroRun = 0xF0;
-    static constexpr unsigned kZeroRunLength = 16;
-    static constexpr unsigned kCategoriesPerRun = 16;
-    static constexpr unsigned kCategoryWithoutBits = 16;
-
     explicit HuffmanCoder(uint8_t* bits) : next_(bits) {}
 
     void Put(const SymbolCode& code, uint32_t extra = 0, unsigned extraCount = 0) {
@@ -75,8 +70,9 @@ private:
     }
 
     void PutValue(const SymbolCode* table, size_t run, int value) {
-        if (value < -kSmallValueLimit || value >= kSmallValueLimit) [[unlikely]]
+        if (value < -kSmallValueLimit || value >= kSmallValueLimit) [[unlikely]] {
             return PutLargeValue(table, run, value);
+        }
         const ValueBits& bits = kSmallValues.bits[value + kSmallValueLimit];
         Put(table[run * kCategoriesPerRun + bits.category], bits.extra, bits.category);
     }

@@ -30,8 +30,9 @@ public:
             const ptrdiff_t step = first + 1 < count ? ptrdiff_t{stride} * kBlockSize : 0;
             Words lines[kBlockSide];
 #pragma GCC unroll 8
-            for (ptrdiff_t row = 0; row < kBlockSide; ++row)
+            for (ptrdiff_t row = 0; row < kBlockSide; ++row) {
                 lines[row] = Isa::LoadLanes(block + row * kBlockSide, step);
+            }
             Graph::FirstPass(lines);
             TransposeBlocks<Isa>(lines);
             Graph::SecondPass(lines);

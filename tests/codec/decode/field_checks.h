@@ -8,7 +8,7 @@ namespace vexa::test {
 
 // Decodes into top-down and into bottom-up rows, which must show the same picture.
 inline Picture DecodeBothWaysUp(std::span<const uint8_t> stream, DecodeOptions options) {
-    const Picture topDown = DecodeFrame(stream, options).ToPicture();
+    Picture topDown = DecodeFrame(stream, options).ToPicture();
     options.height = -options.height;
     CHECK(DecodeFrame(stream, options).ToPicture() == topDown);
     return topDown;

@@ -136,9 +136,9 @@ TEST_CASE("Each call writes the region that it reports and nothing more") {
 
 TEST_CASE("The display mode says after which scans an unfinished image is shown") {
     const DctImage image = ColorImage();
-    const ScanScript script{{{0, 1, 2}, 0, 0, 0, 1}, {{1}, 1, 63}, {{0}, 1, 63}, {{0, 1, 2}, 0, 0, 1, 0}, {{2}, 1, 63}};
+    const CodedScans script{{{0, 1, 2}, 0, 0, 0, 1}, {{1}, 1, 63}, {{0}, 1, 63}, {{0, 1, 2}, 0, 0, 1, 0}, {{2}, 1, 63}};
     const struct {
-        ScanScript scans;
+        CodedScans scans;
         int mode;
         std::string_view shown;
     } cases[] = {{script, kDisplayWhenComplete, "----x"},
@@ -152,7 +152,7 @@ TEST_CASE("The display mode says after which scans an unfinished image is shown"
         engine->coverage.displayMode = test.mode;
         REQUIRE(engine.Begin() == Result::Ok);
         Picture expected = engine.Frame().ToPicture();
-        ScanScript arrived;
+        CodedScans arrived;
         for (const char shown : test.shown) {
             INFO("mode ", test.mode, ", scan ", arrived.size());
             arrived.push_back(test.scans[arrived.size()]);

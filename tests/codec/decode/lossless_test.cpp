@@ -26,7 +26,7 @@ void CheckExact(Picture picture, const LosslessOptions& options, int depth) {
 }
 
 // Tries each predictor with and without a point transform, restarts and long codes, on pictures of any small size.
-void CheckAllCodings(int channels, int precision, const ScanScript& scans = {}) {
+void CheckAllCodings(int channels, int precision, const CodedScans& scans = {}) {
     constexpr Pattern kPatterns[] = {Pattern::Noise, Pattern::Photo, Pattern::Edges, Pattern::FlatBottom};
     Random random(precision);
     for (int predictor = 1; predictor <= 7; ++predictor) {

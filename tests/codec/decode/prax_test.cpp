@@ -45,7 +45,7 @@ struct Sample : PraxFrame {
 };
 
 Picture ExpectedFrame(const Sample& sample, PraxFields fields) {
-    const Picture first = sample.Plain();
+    Picture first = sample.Plain();
     const int evenRows = (sample.height + 1) / 2;
     switch (fields) {
         case PraxFields::EvenOnly: return Interpolated(first, sample.height);
@@ -260,8 +260,9 @@ TEST_CASE("The input is restored wherever the frame ends and wherever its payloa
     for (const PraxForm form : kForms) {
         CAPTURE(form);
         Sample sample(MakePicture(8, 18, 3), {.form = form, .fields = PraxFields::EvenFirst, .thumbnailBits = 24});
-        for (; !sample.data.empty(); sample.data.pop_back())
+        for (; !sample.data.empty(); sample.data.pop_back()) {
             CHECK(Decode(sample.data, sample.Options()).inputUnchanged);
+        }
     }
     Sample sample({.fields = PraxFields::EvenFirst});
     for (const uint32_t offset : {0U, 20U, 47U, 100000U, UINT32_MAX}) {

@@ -48,7 +48,7 @@ Coded RandomCoding(uint32_t seed, const Sampling& sampling, int precision) {
 }
 
 // What the first `scans` scans of a script tell of the coefficients.
-DctImage Delivered(const DctImage& image, const ScanScript& script, int scans) {
+DctImage Delivered(const DctImage& image, const CodedScans& script, int scans) {
     DctImage known = image;
     for (DctComponent& component : known.components) std::ranges::fill(component.blocks, Coefficients{});
     for (const CodedScan& scan : std::span(script).first(scans)) {
@@ -120,7 +120,7 @@ TEST_CASE("An end-of-band run does not outlive its restart interval or its scan"
     // The upper half is one run of four blocks, which the changed symbol stretches to at least eight.
     DctImage image = BlankDctImage(8, 64, kGray, {UniformQuantizers(30)});
     for (int b = 4; b < 8; ++b) image.components[0].blocks[b][5] = image.components[0].blocks[b][9] = 2;
-    const auto stretched = [&](const ScanScript& script, int restartInterval, uint8_t run) {
+    const auto stretched = [&](const CodedScans& script, int restartInterval, uint8_t run) {
         Segments segments = JpegSegments(image, {.scans = script, .restartInterval = restartInterval});
         Bytes& table = Find(segments, kDht, 1)->payload;
         std::replace(table.begin() + 17, table.end(), run, static_cast<uint8_t>(run + 0x10));
@@ -132,7 +132,7 @@ TEST_CASE("An end-of-band run does not outlive its restart interval or its scan"
 
 TEST_CASE("Leftover bytes and other segments between scans are passed over") {
     const DctImage image = Quantize(MakePicture(40, 24, 3), k422);
-    for (const ScanScript& script : {ScanPerComponent(3), ProgressiveScript(3)}) {
+    for (const CodedScans& script : {ScanPerComponent(3), ProgressiveScript(3)}) {
         const Segments original = JpegSegments(image, {.scans = script, .restartInterval = 4});
         for (const size_t leftover : {1, 3, 20}) {
             CAPTURE(leftover);
@@ -174,7 +174,7 @@ TEST_CASE("Restart intervals may change between scans, and their numbers may run
 
 TEST_CASE("A component keeps the quantisers that its table held at its first scan") {
     const DctImage image = Quantize(MakePicture(24, 16, 3), k444, {UniformQuantizers(2), UniformQuantizers(5)});
-    const ScanScript script = {{{0}, 0, 0}, {{1}, 0, 0}, {{2}, 0, 0}, {{0}, 1, 63}, {{1}, 1, 63}, {{2}, 1, 63}};
+    const CodedScans script = {{{0}, 0, 0}, {{1}, 0, 0}, {{2}, 0, 0}, {{0}, 1, 63}, {{1}, 1, 63}, {{2}, 1, 63}};
     for (const int chromaTable : {0, 1, 3}) {
         CAPTURE(chromaTable);
         Segments segments = JpegSegments(image, {.scans = script});
@@ -194,7 +194,7 @@ TEST_CASE("A component keeps the quantisers that its table held at its first sca
 
 TEST_CASE("A stream cut off anywhere gives a whole picture from what arrived") {
     const DctImage image = Quantize(MakePicture(24, 40, 3), k420, ScaledQuantTables(30));
-    for (const ScanScript& script : {ProgressiveScript(3), ScanPerComponent(3)}) {
+    for (const CodedScans& script : {ProgressiveScript(3), ScanPerComponent(3)}) {
         for (const int restartInterval : {0, 2}) {
             CAPTURE(restartInterval);
             Segments segments = JpegSegments(image, {.scans = script, .restartInterval = restartInterval});
@@ -216,7 +216,7 @@ TEST_CASE("A stream cut off anywhere gives a whole picture from what arrived") {
 
 TEST_CASE("Below the cut in a last scan, the picture is that of the scans before it") {
     const DctImage image = Quantize(MakePicture(16, 128, 1, Pattern::Noise), kGray);
-    const ScanScript script = ProgressiveScript(1);
+    const CodedScans script = ProgressiveScript(1);
     const int last = static_cast<int>(script.size()) - 1;
     const Segments segments = JpegSegments(image, {.scans = script});
     const Bytes stream = Join(segments);
@@ -255,9 +255,9 @@ TEST_CASE("No coefficient is stored beyond the band of its scan, and a refinemen
     DctImage image = BlankDctImage(8, 8, kGray, {UniformQuantizers(100)});
     const Picture flat = PlainPicture(image);
     image.components[0].blocks[0][10] = 1;
-    const ScanScript direct = {{{0}, 0, 0}, {{0}, 1, 63}};
-    const ScanScript refined = {{{0}, 0, 0}, {{0}, 1, 63, 0, 1}, {{0}, 1, 63, 1, 0}};
-    for (const ScanScript& script : {direct, refined}) {
+    const CodedScans direct = {{{0}, 0, 0}, {{0}, 1, 63}};
+    const CodedScans refined = {{{0}, 0, 0}, {{0}, 1, 63, 0, 1}, {{0}, 1, 63, 1, 0}};
+    for (const CodedScans& script : {direct, refined}) {
         Segments segments = JpegSegments(image, {.scans = script});
         Find(segments, kSos, static_cast<int>(script.size()) - 1)->payload[kSe] = 9;
         CHECK(DecodePicture(Join(segments), FrameFor(image)) == flat);

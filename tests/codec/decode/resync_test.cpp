@@ -117,7 +117,7 @@ TEST_CASE("A caller who accepts resynchronisation gets a damaged frame as far as
 
 TEST_CASE("A progressive image goes on with its next scan after a lost restart") {
     const DctImage image = Image();
-    const ScanScript script{{{0, 1, 2}, 0, 0}, {{1}, 1, 63}, {{0}, 1, 63}, {{2}, 1, 63}};
+    const CodedScans script{{{0, 1, 2}, 0, 0}, {{1}, 1, 63}, {{0}, 1, 63}, {{2}, 1, 63}};
     Segments segments = JpegSegments(image, {.scans = script, .restartInterval = kInterval});
     segments.erase(Find(segments, code::kRst0, 1));
     Engine engine(Join(segments));

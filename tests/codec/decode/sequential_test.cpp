@@ -69,9 +69,9 @@ TEST_CASE("Every sampling in which one component is the largest both ways is rep
     Random random(1);
     const Picture picture = MakePicture(37, 35, 3, Pattern::Noise);
     for (int layout = 0; layout < 3 * 16; ++layout) {
-        const SamplingFactors max = {layout % 4 + 1, layout / 4 % 4 + 1};
+        const ComponentFactors max = {layout % 4 + 1, layout / 4 % 4 + 1};
         Sampling sampling(3);
-        for (SamplingFactors& factors : sampling) factors = {random.Between(1, max.h), random.Between(1, max.v)};
+        for (ComponentFactors& factors : sampling) factors = {random.Between(1, max.h), random.Between(1, max.v)};
         sampling[layout / 16] = max;
         CAPTURE(sampling);
         const DctImage image = Quantize(picture, sampling);
@@ -168,7 +168,7 @@ TEST_CASE("MCUs of 64 blocks with the longest codes decode in a long stream") {
     const Picture noise = MakePicture(160, 128, 4, Pattern::Noise, 12);
     const DctImage image = Quantize(noise, Sampling(4, {4, 4}), {UniformQuantizers(1)});
     const Picture expected = PlainPicture(image);
-    for (const ScanScript& scans : {ScanScript(), ProgressiveScript(4)}) {
+    for (const CodedScans& scans : {CodedScans(), ProgressiveScript(4)}) {
         const Bytes stream = WriteJpeg(image, {.scans = scans, .codes = HuffmanCodes::Long});
         CHECK(DecodePicture(stream, FrameFor(image)) == expected);
     }
@@ -309,7 +309,7 @@ FrameBuffer DecodeWithAnyWorkers(std::span<const uint8_t> stream, const DctImage
     const auto decode = [&](int processors) {
         return DecodeFrame(stream, FrameFor(image, depth, ProcessorWith(SimdLevel::Sse, processors)));
     };
-    const FrameBuffer alone = decode(1);
+    FrameBuffer alone = decode(1);
     CHECK(decode(2) == alone);
     CHECK(decode(3) == alone);
     return alone;

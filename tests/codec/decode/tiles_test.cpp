@@ -19,12 +19,12 @@ enum class TileForm {
 // A file as a container would hold it: the first tile at the start, and the others in reverse order.
 struct TiledFile {
     Bytes bytes;
-    std::vector<vexa::Segment> index{kTileCount};
-    vexa::Segment tables{};
+    std::vector<IndexedSegment> index{kTileCount};
+    IndexedSegment tables{};
     Picture picture = BlankPicture(kWidth, kHeight, 3);
 
-    vexa::Segment Append(const Bytes& part) {
-        const vexa::Segment segment{std::ssize(bytes), std::ssize(part)};
+    IndexedSegment Append(const Bytes& part) {
+        const IndexedSegment segment{std::ssize(bytes), std::ssize(part)};
         bytes = Concatenate({bytes, part, Text("gap")});
         return segment;
     }
@@ -63,7 +63,7 @@ TiledFile WriteTiles(TileForm form) {
     return file;
 }
 
-void InstallIndex(Engine& engine, const std::vector<vexa::Segment>& index) {
+void InstallIndex(Engine& engine, const std::vector<IndexedSegment>& index) {
     engine->header.markerCallback = [&context = *engine, index](int, ByteView) {
         RETURN_IF_ERROR(AllocSegmentLists(context.segments, std::ssize(index)));
         std::ranges::copy(index, context.segments.Data());
@@ -137,7 +137,7 @@ TEST_CASE("Behind the tables that follow a WANG comment, the header goes on in t
     const auto scan = Find(segments, code::kSos);
     TiledFile file;
     file.Append(Concatenate({Join({segments.begin(), scan}), Join({&segments.back(), 1})}));
-    const vexa::Segment data = file.Append(Join({scan, segments.end()}));
+    const IndexedSegment data = file.Append(Join({scan, segments.end()}));
     Engine engine(file.bytes);
     InstallIndex(engine, {data});
     CHECK(engine.Decode() == PlainPicture(image, 8));

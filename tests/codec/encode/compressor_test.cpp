@@ -33,7 +33,7 @@ Picture Crop(const Picture& picture, const BandRect& rect) {
 
 // For streams that a decoder cannot read unless it is told something.
 Picture DecodeWith(Bytes stream, const Picture& like, const std::function<void(DecoderContext&)>& tell,
-                   std::span<const vexa::Segment> tiles = {}) {
+                   std::span<const IndexedSegment> tiles = {}) {
     const auto context = std::make_unique<DecoderContext>();
     REQUIRE(OpenMemorySource(*context, stream, kFormatDetect, like.height, nullptr) == Result::Ok);
     context->processor = DetectProcessor();
@@ -52,8 +52,8 @@ Picture DecodeWith(Bytes stream, const Picture& like, const std::function<void(D
 }
 
 TEST_CASE("The calls must come in order, and the settings must make sense") {
-    Session session(kImages[0].picture, ColorType::YCC420);
-    EncoderContext& context = session.context;
+    PreparedImage prepared(kImages[0].picture, ColorType::YCC420);
+    EncoderContext& context = prepared.context;
     BandRect next;
     CHECK(CompressRows(context, {}, next) == Result::NotCompressing);
     REQUIRE(BeginCompress(context) == Result::Ok);
@@ -75,16 +75,16 @@ TEST_CASE("The calls must come in order, and the settings must make sense") {
 
 TEST_CASE("The stream does not depend on the windows in which the rows arrive") {
     for (const Image& image : kImages) {
-        Session whole(image.picture, image.colorType);
+        PreparedImage whole(image.picture, image.colorType);
         whole.context.bandRequest.byteBudget = kNoLimit;
         const Bytes expected = whole.Run();
         CHECK(whole.windowCount == 1);
         for (const BandRequest& request :
              {BandRequest{}, {.regionWidth = 32, .regionHeight = 16}, {.byteBudget = 4000}}) {
-            Session session(image.picture, image.colorType);
-            session.context.bandRequest = request;
-            CHECK(session.Run() == expected);
-            CHECK(session.windowCount > 1);
+            PreparedImage prepared(image.picture, image.colorType);
+            prepared.context.bandRequest = request;
+            CHECK(prepared.Run() == expected);
+            CHECK(prepared.windowCount > 1);
         }
     }
 }
@@ -93,25 +93,25 @@ TEST_CASE("The stream does not depend on the chunks in which it leaves") {
     for (const Image& image : kImages) {
         Bytes received;
         Bytes buffer(11);
-        Session session(image.picture, image.colorType);
-        session.context.sink.write = [&](const WriteRequest& request, std::span<uint8_t>& chunk) {
+        PreparedImage prepared(image.picture, image.colorType);
+        prepared.context.sink.write = [&](const WriteRequest& request, std::span<uint8_t>& chunk) {
             std::copy_n(buffer.begin(), request.committed, std::back_inserter(received));
             chunk = buffer;
             return Result::Ok;
         };
-        REQUIRE(session.TryRun() == Result::Ok);
-        CHECK(received == Session(image.picture, image.colorType).Run());
+        REQUIRE(prepared.TryRun() == Result::Ok);
+        CHECK(received == PreparedImage(image.picture, image.colorType).Run());
     }
 }
 
 TEST_CASE("Restart markers count round after every interval, the last included, and leave the picture as it is") {
     const auto& [picture, colorType] = kImages[0];
-    Session session(picture, colorType);
-    session.context.frame.restartInterval = 1;
-    const Bytes stream = session.Run();
+    PreparedImage prepared(picture, colorType);
+    prepared.context.frame.restartInterval = 1;
+    const Bytes stream = prepared.Run();
     const Bytes codes = MarkerCodes(stream);
     CHECK(Slice(codes, codes.size() - 9) == Bytes{0xD7, 0xD0, 0xD1, 0xD2, 0xD3, 0xD4, 0xD5, 0xD6, code::kEoi});
-    const Bytes plain = Session(picture, colorType).Run();
+    const Bytes plain = PreparedImage(picture, colorType).Run();
     CHECK(DecodeLike(stream, picture) == DecodeLike(plain, picture));
 #ifdef VEXA_HAS_PEER
     const PeerDecoded peer = PeerDecode(stream);
@@ -122,18 +122,18 @@ TEST_CASE("Restart markers count round after every interval, the last included, 
 
 TEST_CASE("Each tile is the image of its own pixels, without the tables after the first, and the index finds it") {
     for (const Image& image : kImages) {
-        Session session(image.picture, image.colorType);
-        session.context.bandRequest = {.widthLimit = 32, .heightLimit = 24};
-        session.context.frame.restartInterval = 3;
-        const Bytes stream = session.Run();
-        REQUIRE(session.context.segments.Size() == 6);
+        PreparedImage prepared(image.picture, image.colorType);
+        prepared.context.bandRequest = {.widthLimit = 32, .heightLimit = 24};
+        prepared.context.frame.restartInterval = 3;
+        const Bytes stream = prepared.Run();
+        REQUIRE(prepared.context.segments.Size() == 6);
         for (int tile = 0; tile < 6; ++tile) {
             const BandRect cell = BandRect{0, 0, 32, 24}.Moved(tile % 3 * 32, tile / 3 * 24);
-            Session alone(Crop(image.picture, Intersect(cell, {0, 0, 75, 41})), image.colorType);
-            alone.context.frame.restartInterval = session.context.frame.restartInterval;
+            PreparedImage alone(Crop(image.picture, Intersect(cell, {0, 0, 75, 41})), image.colorType);
+            alone.context.frame.restartInterval = prepared.context.frame.restartInterval;
             Segments expected = Split(alone.Run());
             if (tile > 0) expected.erase(expected.begin() + 1, Find(expected, code::kSos) - 1);
-            const auto [offset, length] = session.context.segments[tile];
+            const auto [offset, length] = prepared.context.segments[tile];
             CHECK(Slice(stream, static_cast<size_t>(offset), static_cast<size_t>(length)) == Join(expected));
         }
     }
@@ -141,15 +141,15 @@ TEST_CASE("Each tile is the image of its own pixels, without the tables after th
 
 TEST_CASE("A tiled image decodes through its index to the picture of the untiled one") {
     for (const auto& [picture, colorType] : kImages) {
-        Session session(picture, colorType);
-        session.context.bandRequest = {.widthLimit = 32, .heightLimit = 16};
-        const Bytes stream = session.Run();
+        PreparedImage prepared(picture, colorType);
+        prepared.context.bandRequest = {.widthLimit = 32, .heightLimit = 16};
+        const Bytes stream = prepared.Run();
         const auto tell = [&](DecoderContext& context) {
             context.flags.Set(StreamFlag::Indexed);
-            context.frame = session.context.frame;
+            context.frame = prepared.context.frame;
         };
-        CHECK(DecodeWith(stream, picture, tell, session.context.segments.Span()) ==
-              DecodeLike(Session(picture, colorType).Run(), picture));
+        CHECK(DecodeWith(stream, picture, tell, prepared.context.segments.Span()) ==
+              DecodeLike(PreparedImage(picture, colorType).Run(), picture));
     }
 }
 
@@ -157,9 +157,9 @@ TEST_CASE("The alternative transform gives the picture to a decoder that is told
     Picture picture = SlopePicture(20, 20, Pixels::BGR24);
     for (uint16_t& sample : picture.samples) sample = sample / 2 + 64;  // The transform clips saturated colours.
     for (const ColorType colorType : {ColorType::YCC444, ColorType::YCC422, ColorType::YCC420}) {
-        Session session(picture, colorType);
-        session.context.flags.Set(StreamFlag::AltTransform);
-        const Bytes stream = session.Run();
+        PreparedImage prepared(picture, colorType);
+        prepared.context.flags.Set(StreamFlag::AltTransform);
+        const Bytes stream = prepared.Run();
         const auto tell = [](DecoderContext& context) { context.flags.Set(StreamFlag::AltTransform); };
         CHECK(Psnr(DecodeWith(stream, picture, tell), picture) > 38);
         CHECK(Psnr(DecodeLike(stream, picture), picture) < 30);

@@ -89,7 +89,7 @@ Compressed Compress(const Bitmap& bitmap, const CompressOptions& options, size_t
     return {static_cast<Result>(result), {}};
 }
 
-Session::Session(const Picture& picture, ColorType colorType)
+PreparedImage::PreparedImage(const Picture& picture, ColorType colorType)
     : bitsPerPixel_(BitsOf(picture)),
       input_(FrameBuffer::FromPicture(picture, bitsPerPixel_, false)),
       output_(2 * input_.Data().size() + (1 << 18)),
@@ -106,23 +106,24 @@ Session::Session(const Picture& picture, ColorType colorType)
     AttachMemorySink(context.sink, memory_);
 }
 
-Result Session::TryRun() {
+Result PreparedImage::TryRun() {
     RETURN_IF_ERROR(BeginCompress(context));
     for (BandRect window = CurrentWindow(context); !window.Empty(); ++windowCount) {
         std::vector<const uint8_t*> rows;
-        for (int y = window.y0; y < window.y1; ++y)
+        for (int y = window.y0; y < window.y1; ++y) {
             rows.push_back(input_.Row(y).data() + window.x0 * bitsPerPixel_ / 8);
+        }
         RETURN_IF_ERROR(CompressRows(context, rows, window));
     }
     return Result::Ok;
 }
 
-Bytes Session::Run() {
+Bytes PreparedImage::Run() {
     REQUIRE(TryRun() == Result::Ok);
     return Written();
 }
 
-Bytes Session::Written() const {
+Bytes PreparedImage::Written() const {
     return Slice(output_, 0, memory_.bytesWritten);
 }
 

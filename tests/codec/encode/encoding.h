@@ -44,11 +44,11 @@ struct Compressed {
 Compressed Compress(const Bitmap& bitmap, const CompressOptions& options, size_t capacity = 1 << 17);
 
 // An image set up for BeginCompress, as JPEG, which a test may change before it calls Run.
-class Session {
+class PreparedImage {
 public:
-    Session(const Picture& picture, ColorType colorType);
-    Session(const Session&) = delete;
-    Session& operator=(const Session&) = delete;
+    PreparedImage(const Picture& picture, ColorType colorType);
+    PreparedImage(const PreparedImage&) = delete;
+    PreparedImage& operator=(const PreparedImage&) = delete;
 
     Result TryRun();
     Bytes Run();

@@ -67,40 +67,40 @@ TEST_CASE("The coefficients are quantised with what the DQT segment can hold") {
     coarse.fill(400);
     Picture white = BlankPicture(8, 8, 1);
     std::ranges::fill(white.samples, 255);
-    Session session(white, ColorType::Gray);
-    session.context.frame.quality = 50;
-    session.context.requestedTables.quant[0] = &coarse;
-    const Bytes stream = session.Run();
+    PreparedImage prepared(white, ColorType::Gray);
+    prepared.context.frame.quality = 50;
+    prepared.context.requestedTables.quant[0] = &coarse;
+    const Bytes stream = prepared.Run();
     CHECK(Slice(Payload(stream, kDqt), 1) == Bytes(64, 255));
     CHECK(MaxDifference(DecodeLike(stream, white), white) <= 1);
 }
 
 TEST_CASE("A third Huffman table makes the frame an extended one") {
-    Session session(kColor, ColorType::YCC444);
-    session.context.requestedTables.ac[2] = GetDefaultTables(ColorType::Gray12).ac[0];
-    const Bytes stream = session.Run();
+    PreparedImage prepared(kColor, ColorType::YCC444);
+    prepared.context.requestedTables.ac[2] = GetDefaultTables(ColorType::Gray12).ac[0];
+    const Bytes stream = prepared.Run();
     CHECK(std::ranges::count(MarkerCodes(stream), kSof1) == 1);
     CHECK(Psnr(DecodeLike(stream, kColor), kColor) > 40);
 }
 
 TEST_CASE("Exif data go into APP1 and take the place of both comments, unless one segment cannot hold them") {
-    Session session(kColor, ColorType::YCC422);
-    session.context.flags.Set(StreamFlag::Exif);
-    session.context.headerRequest.comment = "unwritten";
+    PreparedImage prepared(kColor, ColorType::YCC422);
+    prepared.context.flags.Set(StreamFlag::Exif);
+    prepared.context.headerRequest.comment = "unwritten";
     SUBCASE("the longest") {
         const Bytes exif(65527, 7);
-        session.context.headerRequest.markerCallback = Supply(Marker::APP1, exif);
-        const Bytes stream = session.Run();
+        prepared.context.headerRequest.markerCallback = Supply(Marker::APP1, exif);
+        const Bytes stream = prepared.Run();
         CHECK(MarkerCodes(stream) == Bytes{kSoi, kApp0, kApp1, kDqt, kDht, kSof0, kSos, kEoi});
         CHECK(Payload(stream, kApp1) == Concatenate({Text("Exif"), {0, 0}, exif}));
     }
     SUBCASE("one byte more") {
-        session.context.headerRequest.markerCallback = Supply(Marker::APP1, Bytes(65528));
-        CHECK(session.TryRun() == Result::UnsupportedStream);
+        prepared.context.headerRequest.markerCallback = Supply(Marker::APP1, Bytes(65528));
+        CHECK(prepared.TryRun() == Result::UnsupportedStream);
     }
     SUBCASE("a failing callback") {
-        session.context.headerRequest.markerCallback = [](Marker, HeapArray<uint8_t>&) { return Result::NoMemory; };
-        CHECK(session.TryRun() == Result::NoMemory);
+        prepared.context.headerRequest.markerCallback = [](Marker, HeapArray<uint8_t>&) { return Result::NoMemory; };
+        CHECK(prepared.TryRun() == Result::NoMemory);
     }
 }
 
@@ -111,10 +111,10 @@ TEST_CASE("A thumbnail follows the JFIF segment in the form that its first bytes
     };
     for (const Row& row : {Row{{0xFF, kSoi, 0xFF, kEoi}, {0x10}}, Row{{1, 2, 24, 9, 9, 9, 9, 9, 9}, {0x13, 1, 2}},
                            Row{{2, 1, 8, 9, 9}, {0x11, 2, 1}}}) {
-        Session session(kColor, ColorType::YCC422);
-        session.context.headerRequest.jfxxThumbnail = true;
-        session.context.headerRequest.markerCallback = Supply(Marker::APP0, row.thumbnail);
-        const Segment jfxx = Split(session.Run())[2];
+        PreparedImage prepared(kColor, ColorType::YCC422);
+        prepared.context.headerRequest.jfxxThumbnail = true;
+        prepared.context.headerRequest.markerCallback = Supply(Marker::APP0, row.thumbnail);
+        const Segment jfxx = Split(prepared.Run())[2];
         CHECK(jfxx.code == kApp0);
         CHECK(jfxx.payload == Concatenate({Text("JFXX"), {0}, row.lead, row.thumbnail}));
     }
@@ -122,26 +122,26 @@ TEST_CASE("A thumbnail follows the JFIF segment in the form that its first bytes
 
 TEST_CASE("The caller's comment follows the DQT segment, cut to the longest payload") {
     const std::string text(70000, 'c');
-    Session session(kColor, ColorType::YCC422);
-    session.context.headerRequest.comment = text;
-    const Bytes stream = session.Run();
+    PreparedImage prepared(kColor, ColorType::YCC422);
+    prepared.context.headerRequest.comment = text;
+    const Bytes stream = prepared.Run();
     CHECK(MarkerCodes(stream) == Bytes{kSoi, kApp0, kCom, kDqt, kCom, kDht, kSof0, kSos, kEoi});
     CHECK(Split(stream)[4].payload == Bytes(65533, 'c'));
 }
 
 TEST_CASE("NITF has its own segment, restarts with every band and never shares the first quantisation table") {
-    Session session(kColor, ColorType::YCC444);
-    session.context.flags.Set(StreamFlag::Nitf);
-    session.context.requestedTables.quant.fill(GetStandardTables().quant[0]);
+    PreparedImage prepared(kColor, ColorType::YCC444);
+    prepared.context.flags.Set(StreamFlag::Nitf);
+    prepared.context.requestedTables.quant.fill(GetStandardTables().quant[0]);
     uint8_t colorSpace = 2;
     Bytes components{0, 0x11, 0, 1, 0x11, 1, 2, 0x11, 1};
     SUBCASE("YCbCr") {}
     SUBCASE("RGB") {
-        session.context.flags.Set(StreamFlag::Untransformed);
+        prepared.context.flags.Set(StreamFlag::Untransformed);
         colorSpace = 1;
         components = {'R', 0x11, 0, 'G', 0x11, 1, 'B', 0x11, 2};
     }
-    const Bytes stream = session.Run();
+    const Bytes stream = prepared.Run();
     CHECK(MarkerCodes(stream) == Bytes{kSoi, kApp6, kDri, kDqt, kDht, kSof0, kSos, kRst0, kRst0 + 1, kEoi});
     CHECK(Payload(stream, kApp6) ==
           Concatenate({Text("NITF"), {0, 2, 0, 'P', 0, 1, 0, 1, 1, 8, 0, 1, 0, colorSpace, 8, 1, 1, 0, 0}}));
@@ -152,12 +152,12 @@ TEST_CASE("NITF has its own segment, restarts with every band and never shares t
 
 TEST_CASE("A PRAX header and its user block stay as they are, and everything behind them is transformed") {
     const Bytes thumbnail{1, 1, 24, 7, 8, 9};
-    Session session(kColor, ColorType::YCC420);
-    session.context.container = Container::PRAX;
-    session.context.frame.density = {DensityUnits::PerCentimeter, 100, 50};
-    session.context.frame.restartInterval = 1;
-    session.context.headerRequest.comment = "note";
-    session.context.headerRequest.markerCallback = Supply(Marker::APP0, thumbnail);
+    PreparedImage prepared(kColor, ColorType::YCC420);
+    prepared.context.container = Container::PRAX;
+    prepared.context.frame.density = {DensityUnits::PerCentimeter, 100, 50};
+    prepared.context.frame.restartInterval = 1;
+    prepared.context.headerRequest.comment = "note";
+    prepared.context.headerRequest.markerCallback = Supply(Marker::APP0, thumbnail);
     Bytes header;
     SUBCASE("46 bytes") {
         header = Concatenate({Text("Vexa"),
@@ -168,10 +168,10 @@ TEST_CASE("A PRAX header and its user block stay as they are, and everything beh
                               Bytes(8)});
     }
     SUBCASE("14 bytes") {
-        session.context.headerRequest.compactPRAXHeader = true;
+        prepared.context.headerRequest.compactPRAXHeader = true;
         header = {14, 0, 0, 0, 0x10, 0x10, 8, 0, 10, 0, 20, 0, 0, 0};
     }
-    const Bytes stream = session.Run();
+    const Bytes stream = prepared.Run();
     const Bytes start = Concatenate({header, thumbnail});
     CHECK(Slice(stream, 0, start.size()) == start);
     const Bytes payload = Untransform(Slice(stream, start.size()));

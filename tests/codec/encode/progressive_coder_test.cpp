@@ -38,26 +38,27 @@ Result WriteScan(EncoderContext& context) {
 }
 
 // The driver that the building blocks are meant for: every scan of the script, each with tables fitted to it.
-Bytes CompressInScans(Session& session, int level) {
-    EncoderContext& context = session.context;
+Bytes CompressInScans(PreparedImage& prepared, int level) {
+    EncoderContext& context = prepared.context;
     context.flags.Set(StreamFlag::Progressive);
     context.script.level = level;
-    CHECK(session.Run() == Bytes{0xFF, code::kEoi});
+    CHECK(prepared.Run() == Bytes{0xFF, code::kEoi});
     REQUIRE(RewindOutput(context.sink) == Result::Ok);
-    for (; context.script.index < context.script.level; ++context.script.index)
+    for (; context.script.index < context.script.level; ++context.script.index) {
         REQUIRE(WriteScan(context) == Result::Ok);
+    }
     REQUIRE(WriteEOI(context.entropy.writer) == Result::Ok);
     REQUIRE(CommitOutputChunk(context.sink) == Result::Ok);
-    return session.Written();
+    return prepared.Written();
 }
 
 // Both streams hold the same coefficients, so a decoder must give the same picture for them.
 Bytes CheckAgainstOneScan(const Picture& picture, ColorType colorType, int level, int restartInterval = 0) {
     INFO("type ", colorType, ", level ", level, ", restarts ", restartInterval, ", width ", picture.width);
-    const Bytes sequential = Session(picture, colorType).Run();
-    Session session(picture, colorType);
-    session.context.frame.restartInterval = restartInterval;
-    Bytes scans = CompressInScans(session, level);
+    const Bytes sequential = PreparedImage(picture, colorType).Run();
+    PreparedImage prepared(picture, colorType);
+    prepared.context.frame.restartInterval = restartInterval;
+    Bytes scans = CompressInScans(prepared, level);
     CHECK(DecodeLike(scans, picture) == DecodeLike(sequential, picture));
 #ifdef VEXA_HAS_PEER
     if (picture.precision == 8) {
@@ -103,10 +104,10 @@ TEST_CASE("Runs end before they outgrow their symbol or the store of correction 
 }
 
 TEST_CASE("A scan of one component needs whole rows of blocks") {
-    Session session(MakePicture(32, 8, 1), ColorType::Gray);
-    session.context.flags.Set(StreamFlag::Progressive);
-    session.context.bandRequest.widthLimit = 16;
-    CHECK(session.TryRun() == Result::InvalidBandLimit);
+    PreparedImage prepared(MakePicture(32, 8, 1), ColorType::Gray);
+    prepared.context.flags.Set(StreamFlag::Progressive);
+    prepared.context.bandRequest.widthLimit = 16;
+    CHECK(prepared.TryRun() == Result::InvalidBandLimit);
 }
 
 }  // namespace

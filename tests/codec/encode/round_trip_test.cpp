@@ -142,8 +142,9 @@ void CheckRoundTrip(const Case& c) {
     if (decoded.result != Result::Ok) return;
     CheckResemblance(decoded.frame.ToPicture(), picture, c);
 #ifdef VEXA_HAS_PEER
-    if (!c.PRAX() && !c.Lossless() && picture.precision == 8)
+    if (!c.PRAX() && !c.Lossless() && picture.precision == 8) {
         CheckAgainstPeer(compressed.stream, decoded.frame.ToPicture());
+    }
 #endif
 }
 
@@ -153,8 +154,9 @@ TEST_CASE("Whatever CompressFrame accepts decodes to the picture, and it accepts
         for (const Pixels pixels : kInputs) {
             for (const int quality : kQualities) {
                 const int variations = Case{pixels, {format, quality}}.Acceptable() ? (quality == 0 ? 24 : 6) : 1;
-                for (int count = 0; count < variations; ++count)
+                for (int count = 0; count < variations; ++count) {
                     CheckRoundTrip(VaryCase(format, pixels, quality, random));
+                }
             }
         }
     }

@@ -70,7 +70,7 @@ int CountWrongPixels(OutputConverter converter, Bytes (*expected)(int, int, int)
 TEST_CASE("Both colour arithmetics are exact for all 1024 steps of each chroma, with every instruction set") {
     for (const InstructionSet instructions : UsableInstructionSets()) {
         CAPTURE(instructions);
-        const KernelTable kernels = GetKernelTable(instructions);
+        const DecodeKernelTable kernels = GetDecodeKernelTable(instructions);
         CHECK(CountWrongPixels(kernels.ConvertYCC444MCU, TablePixel) == 0);
         CHECK(CountWrongPixels(kernels.ConvertYCC444MCU_MMX, MmxPixel) == 0);
     }

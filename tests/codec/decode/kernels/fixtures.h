@@ -48,7 +48,7 @@ inline QuantRecord UniformRecord(uint16_t quantizer) {
     return MakeRecord(table);
 }
 
-inline Samples Transform(InverseDCTKernel kernel, const Block& block, const QuantRecord& record) {
+inline Samples Transform(InverseDCTRoutine kernel, const Block& block, const QuantRecord& record) {
     const uint8_t component = 0;
     const QuantRecord* quant = &record;
     Samples samples(kBlockSize);

@@ -27,7 +27,7 @@ double Basis(int coefficient, int sample) {
 }
 
 // Quantises a picture's block, and gives the kernel's largest distance in levels from the exact inverse transform.
-double LargestError(InverseDCTKernel kernel, int precision, const Values& picture, const QuantTable& table) {
+double LargestError(InverseDCTRoutine kernel, int precision, const Values& picture, const QuantTable& table) {
     Block block{};
     Values exact{};
     for (int k = 0; k < kBlockSize; ++k) {
@@ -46,7 +46,7 @@ double LargestError(InverseDCTKernel kernel, int precision, const Values& pictur
     return largest;
 }
 
-Samples FlatBlock(InverseDCTKernel kernel, int dc, uint16_t quantizer = 1) {
+Samples FlatBlock(InverseDCTRoutine kernel, int dc, uint16_t quantizer = 1) {
     return Transform(kernel, {{static_cast<int16_t>(dc)}}, UniformRecord(quantizer));
 }
 
@@ -68,7 +68,7 @@ TEST_CASE("Dequantisers carry the scale factors for every quantiser up to 65535"
 }
 
 TEST_CASE("A block with only a DC coefficient is flat, and clamped to the range of a sample") {
-    for (const InverseDCTKernel kernel : {InverseDCT, InverseDCT_MMX, InverseDCT_SSE}) {
+    for (const InverseDCTRoutine kernel : {InverseDCT, InverseDCT_MMX, InverseDCT_SSE}) {
         for (const int dc : {0, 127, 1023, 1024, -1024, -1025}) {
             CHECK(FlatBlock(kernel, dc) == All(std::clamp(32 * dc, -32768, 32760)));
         }
@@ -88,7 +88,7 @@ TEST_CASE("A dequantised value beyond 16 bits is kept, saturated or wrapped, as 
 
 TEST_CASE("Every kernel stays close to the exact transform, on noise and on black and white patterns") {
     struct Case {
-        InverseDCTKernel kernel;
+        InverseDCTRoutine kernel;
         int precision;
         double tolerance;
     };
@@ -112,7 +112,7 @@ TEST_CASE("Every kernel stays close to the exact transform, on noise and on blac
 // The checksums come from a separate model of the four arithmetics in unbounded integers.
 TEST_CASE("Each kernel keeps its own rounding and wrapping to the last bit") {
     struct Case {
-        InverseDCTKernel kernel;
+        InverseDCTRoutine kernel;
         int largestQuantizer;
         int amplitude;
         uint32_t checksum;

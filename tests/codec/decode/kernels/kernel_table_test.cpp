@@ -27,13 +27,13 @@ void ForEachTrial(auto check) {
         Random random(1);
         for (const Input input : {Input::Small, Input::Any, Input::Extreme}) {
             CAPTURE(input);
-            for (int count = 1; count <= 9; ++count) check(GetKernelTable(instructions), random, input, count);
+            for (int count = 1; count <= 9; ++count) check(GetDecodeKernelTable(instructions), random, input, count);
         }
     }
 }
 
 TEST_CASE("The vector inverse DCTs give the bytes of the portable one") {
-    ForEachTrial([](const KernelTable& kernels, Random& random, Input input, int count) {
+    ForEachTrial([](const DecodeKernelTable& kernels, Random& random, Input input, int count) {
         REQUIRE((kernels.InverseDCT_SSE != InverseDCT_SSE));
         for (int round = 0; round < 20; ++round) {
             const QuantRecord first = MakeRecord(MakeInput<QuantTable>(random, input));
@@ -53,26 +53,26 @@ TEST_CASE("The vector inverse DCTs give the bytes of the portable one") {
 
 TEST_CASE("The vector converters give the bytes of the portable ones") {
     struct Case {
-        OutputConverter KernelTable::*entry;
+        OutputConverter DecodeKernelTable::*entry;
         ColorType colorType;
         std::span<const OutputFormat> formats;
     };
     static constexpr std::array kGray{OutputFormat::OneByte};
     static constexpr std::array kBgr24{OutputFormat::BGR24};
     static constexpr std::array<Case, 8> kCases{{
-        {&KernelTable::ConvertGrayMCU, ColorType::Gray, kAllFormats},
-        {&KernelTable::ConvertYCC444MCU, ColorType::YCC444, kAllFormats},
-        {&KernelTable::ConvertYCC422MCU, ColorType::YCC422, kAllFormats},
-        {&KernelTable::ConvertYCC420MCU, ColorType::YCC420, kAllFormats},
-        {&KernelTable::ConvertGrayMCU_MMX, ColorType::Gray, kGray},
-        {&KernelTable::ConvertYCC444MCU_MMX, ColorType::YCC444, kBgr24},
-        {&KernelTable::ConvertYCC422MCU_MMX, ColorType::YCC422, kBgr24},
-        {&KernelTable::ConvertYCC420MCU_MMX, ColorType::YCC420, kBgr24},
+        {&DecodeKernelTable::ConvertGrayMCU, ColorType::Gray, kAllFormats},
+        {&DecodeKernelTable::ConvertYCC444MCU, ColorType::YCC444, kAllFormats},
+        {&DecodeKernelTable::ConvertYCC422MCU, ColorType::YCC422, kAllFormats},
+        {&DecodeKernelTable::ConvertYCC420MCU, ColorType::YCC420, kAllFormats},
+        {&DecodeKernelTable::ConvertGrayMCU_MMX, ColorType::Gray, kGray},
+        {&DecodeKernelTable::ConvertYCC444MCU_MMX, ColorType::YCC444, kBgr24},
+        {&DecodeKernelTable::ConvertYCC422MCU_MMX, ColorType::YCC422, kBgr24},
+        {&DecodeKernelTable::ConvertYCC420MCU_MMX, ColorType::YCC420, kBgr24},
     }};
-    ForEachTrial([](const KernelTable& kernels, Random& random, Input input, int count) {
+    ForEachTrial([](const DecodeKernelTable& kernels, Random& random, Input input, int count) {
         for (const Case& test : kCases) {
             CAPTURE(&test - kCases.data());
-            const OutputConverter portable = KernelTable{}.*test.entry;
+            const OutputConverter portable = DecodeKernelTable{}.*test.entry;
             REQUIRE((kernels.*test.entry != portable));
             for (const OutputFormat format : test.formats) {
                 const ConverterSetup setup = MakeConverterSetup(GetSamplingLayout(test.colorType), format);

@@ -125,7 +125,7 @@ TEST_CASE("The level, the precision and the format choose the arithmetic") {
         SimdLevel level;
         OutputFormat format;
         int precision;
-        InverseDCTKernel inverseDCT;
+        InverseDCTRoutine inverseDCT;
         OutputConverter gray;
         OutputConverter color;
     };

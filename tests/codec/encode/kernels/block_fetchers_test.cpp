@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "tests/codec/encode/kernels/kernel_fixtures.h"
+#include "tests/codec/encode/kernels/fixtures.h"
 
 namespace vexa::test {
 namespace {
@@ -16,7 +16,7 @@ constexpr SimdLevel kMmx = SimdLevel::Mmx;
 constexpr StreamFlags kAlt{StreamFlag::AltTransform};
 constexpr StreamFlags kGeneric{StreamFlag::GenericColorPath};
 
-std::vector<Block> Fetch(const BlockSource& source, const PixelRows& pixels, int mcuCount) {
+std::vector<Block> Fetch(const BlockSource& source, const InputRows& pixels, int mcuCount) {
     std::vector<Block> blocks(static_cast<size_t>(mcuCount) * source.geometry.blocksPerMcu);
     source.fetch(pixels.Addresses().data(), mcuCount, blocks.data());
     return blocks;
@@ -112,7 +112,7 @@ double WorstError(const BlockSource& source, Formula formula) {
     constexpr int kMcus = 3;
     const SamplingLayout& layout = source.geometry.layout;
     std::mt19937 random(2);
-    const PixelRows pixels = RandomRows(RowSize(source.geometry, kMcus * layout.mcuWidth), layout.mcuHeight, random);
+    const InputRows pixels = RandomRows(RowSize(source.geometry, kMcus * layout.mcuWidth), layout.mcuHeight, random);
     const std::vector<Block> blocks = Fetch(source, pixels, kMcus);
     auto block = blocks.begin();
     double worst = 0;

@@ -3,7 +3,7 @@
 #include <numeric>
 
 #include "codec/encode/edge_padding.h"
-#include "tests/codec/encode/kernels/kernel_fixtures.h"
+#include "tests/codec/encode/kernels/fixtures.h"
 
 namespace vexa::test {
 namespace {
@@ -11,7 +11,7 @@ namespace {
 using enum ColorType;
 using Mode = ColorMode;
 
-std::vector<Block> Coefficients(const BlockSource& source, const PixelRows& pixels, int columns, int firstMcu = 0) {
+std::vector<Block> Coefficients(const BlockSource& source, const InputRows& pixels, int columns, int firstMcu = 0) {
     const std::vector<const uint8_t*> rows = pixels.Addresses();
     const InputBand band{columns, rows};
     std::vector<Block> blocks(static_cast<size_t>(CountMcus(source, band) - firstMcu) * source.geometry.blocksPerMcu);
@@ -31,8 +31,8 @@ TEST_CASE("A partial MCU is coded like a whole one whose last column and row rep
         const SamplingLayout& layout = source.geometry.layout;
         for (const int height : {5, layout.mcuHeight}) {
             const int width = 2 * layout.mcuWidth + 3;
-            const PixelRows pixels = RandomRows(RowSize(source.geometry, width), height, random);
-            PixelRows whole = pixels;
+            const InputRows pixels = RandomRows(RowSize(source.geometry, width), height, random);
+            InputRows whole = pixels;
             for (Bytes& row : whole.rows) {
                 while (row.size() < RowSize(source.geometry, 3 * layout.mcuWidth)) {
                     row.push_back(row[row.size() - RowSize(source.geometry, 1)]);

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "tests/codec/encode/kernels/kernel_fixtures.h"
+#include "tests/codec/encode/kernels/fixtures.h"
 
 namespace vexa::test {
 namespace {

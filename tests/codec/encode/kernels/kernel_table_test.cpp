@@ -1,7 +1,7 @@
 #include <doctest/doctest.h>
 
 #include "codec/encode/sequential_coder.h"
-#include "tests/codec/encode/kernels/kernel_fixtures.h"
+#include "tests/codec/encode/kernels/fixtures.h"
 
 namespace vexa::test {
 namespace {
@@ -24,7 +24,7 @@ void CompareFetchers(ColorType type, ColorMode mode, auto select) {
     std::mt19937 random(4);
     for (const int mcuCount : {1, 2, 41, 42}) {
         const size_t rowSize = RowSize(geometry, mcuCount * geometry.layout.mcuWidth);
-        const PixelRows pixels = RandomRows(rowSize, geometry.layout.mcuHeight, random, mcuCount % 2 == 0);
+        const InputRows pixels = RandomRows(rowSize, geometry.layout.mcuHeight, random, mcuCount % 2 == 0);
         CompareWithPortable([&](const EncodeKernelTable& table) {
             std::vector<Block> blocks(static_cast<size_t>(mcuCount) * geometry.blocksPerMcu);
             select(table.fetch)(pixels.Addresses().data(), mcuCount, blocks.data());
@@ -82,8 +82,9 @@ TEST_CASE("The vector Huffman coders equal the portable one, and the longest cod
     std::vector<Block> blocks(kCount);
     for (unsigned number = 0; number < kCount; ++number) {
         for (int16_t& value : blocks[number]) {
-            if (random() % (1 + number % 50) == 0)
+            if (random() % (1 + number % 50) == 0) {
                 value = static_cast<int16_t>(static_cast<int16_t>(random()) >> shift(random));
+            }
         }
     }
     blocks[0].fill(INT16_MAX);

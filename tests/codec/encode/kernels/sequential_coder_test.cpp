@@ -5,7 +5,7 @@
 #include <map>
 #include <string>
 
-#include "tests/codec/encode/kernels/kernel_fixtures.h"
+#include "tests/codec/encode/kernels/fixtures.h"
 
 namespace vexa::test {
 namespace {
@@ -89,7 +89,7 @@ TEST_CASE("Restart markers follow every interval, across bands, and clear the pr
     constexpr int kMcusPerBand = 75;
     const EncoderQuantTable quant = UniformQuantTable(8);
     const BlockSource source = PlanSource({ColorType::Gray, ColorMode::Gray8}, &quant);
-    const PixelRows pixels{std::vector<Bytes>(8, Bytes(size_t{8} * kMcusPerBand, 129))};
+    const InputRows pixels{std::vector<Bytes>(8, Bytes(size_t{8} * kMcusPerBand, 129))};
     const std::vector<const uint8_t*> rows = pixels.Addresses();
     for (const int interval : {0, 1, 2, 70}) {
         Coder coder;
@@ -106,8 +106,9 @@ TEST_CASE("Restart markers follow every interval, across bands, and clear the pr
             const bool restarts = interval != 0 && mcu % interval == 0;
             if (!restarts && mcu < 2 * kMcusPerBand) continue;
             for (const uint8_t byte : FromBits(std::exchange(bits, ""))) expected.push_back(byte);
-            if (restarts)
+            if (restarts) {
                 expected.insert(expected.end(), {0xFF, static_cast<uint8_t>(0xD0 + (mcu / interval - 1) % 8)});
+            }
         }
         CHECK_MESSAGE(coder.Finish() == expected, "interval ", interval);
     }

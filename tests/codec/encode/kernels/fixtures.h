@@ -9,13 +9,12 @@
 
 #include "codec/encode/block_source.h"
 #include "codec/encode/kernels/kernel_table.h"
+#include "tests/common/picture.h"
 
 namespace vexa::test {
 
-using Bytes = std::vector<uint8_t>;
-
 // Each row is an allocation of exactly its size, so that a sanitizer sees any read past it.
-struct PixelRows {
+struct InputRows {
     std::vector<Bytes> rows;
 
     std::vector<const uint8_t*> Addresses() const {
@@ -25,8 +24,8 @@ struct PixelRows {
     }
 };
 
-inline PixelRows RandomRows(size_t rowSize, size_t count, std::mt19937& random, bool extremesOnly = false) {
-    PixelRows pixels{std::vector<Bytes>(count, Bytes(rowSize))};
+inline InputRows RandomRows(size_t rowSize, size_t count, std::mt19937& random, bool extremesOnly = false) {
+    InputRows pixels{std::vector<Bytes>(count, Bytes(rowSize))};
     for (Bytes& row : pixels.rows) {
         for (uint8_t& byte : row) byte = static_cast<uint8_t>(extremesOnly ? random() % 2 * 255 : random());
     }
