@@ -17,6 +17,7 @@
 #include "platform/buffer_lock.h"
 #include "platform/com_ptr.h"
 #include "platform/media_foundation.h"
+#include "platform/time_units.h"
 #include "transform/identifiers.h"
 
 namespace vexa {

@@ -218,8 +218,9 @@ void AddTiles(SeedList& list, const std::string& name, const Bytes& tile, uint16
     ImageSettings settings{.streamFlags = Bits(StreamFlag::Indexed),
                            .container = {.width = width, .height = height, .segmentCount = 4},
                            .hasMarkerCallback = 1};
-    for (int index = 0; index < 4; ++index)
+    for (int index = 0; index < 4; ++index) {
         settings.container.segments[index] = {static_cast<int16_t>(index * size), size};
+    }
     const Bytes stream = Concatenate({tile, tile, tile, tile});
     list.Add(name, settings, stream);
     settings.processor.workers = 2;

@@ -9,22 +9,20 @@
 #include <mfidl.h>
 #include <mftransform.h>
 
-#include <cstdint>
-
 #ifndef __IMFQualityAdvise_INTERFACE_DEFINED__
 struct IMFQualityAdvise : IUnknown {
-    STDMETHOD(SetDropMode)(MF_QUALITY_DROP_MODE mode) = 0;
-    STDMETHOD(SetQualityLevel)(MF_QUALITY_LEVEL level) = 0;
-    STDMETHOD(GetDropMode)(MF_QUALITY_DROP_MODE* mode) = 0;
-    STDMETHOD(GetQualityLevel)(MF_QUALITY_LEVEL* level) = 0;
-    STDMETHOD(DropTime)(LONGLONG amount) = 0;
+    virtual HRESULT STDMETHODCALLTYPE SetDropMode(MF_QUALITY_DROP_MODE mode) = 0;
+    virtual HRESULT STDMETHODCALLTYPE SetQualityLevel(MF_QUALITY_LEVEL level) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetDropMode(MF_QUALITY_DROP_MODE* mode) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetQualityLevel(MF_QUALITY_LEVEL* level) = 0;
+    virtual HRESULT STDMETHODCALLTYPE DropTime(LONGLONG amount) = 0;
 };
 __CRT_UUID_DECL(IMFQualityAdvise, 0xEC15E2E9, 0xE36B, 0x4F7C, 0x87, 0x58, 0x77, 0xD4, 0x52, 0xEF, 0x4C, 0xE7)
 #endif
 
 #ifndef __IMFQualityAdvise2_INTERFACE_DEFINED__
 struct IMFQualityAdvise2 : IMFQualityAdvise {
-    STDMETHOD(NotifyQualityEvent)(IMFMediaEvent* event, DWORD* flags) = 0;
+    virtual HRESULT STDMETHODCALLTYPE NotifyQualityEvent(IMFMediaEvent* event, DWORD* flags) = 0;
 };
 __CRT_UUID_DECL(IMFQualityAdvise2, 0xF3706F0D, 0x8EA2, 0x4886, 0x80, 0x00, 0x71, 0x55, 0xE9, 0xEC, 0x2E, 0xAE)
 #endif
@@ -37,9 +35,5 @@ inline constexpr GUID MF_QUALITY_NOTIFY_SAMPLE_LAG = {
 
 // A UINT32 attribute: the biBitCount of a compressed video type.
 inline constexpr GUID MF_MT_BITCOUNT = {0xC496F370, 0x2F8B, 0x4F51, {0xAE, 0x46, 0x9C, 0xFC, 0x1B, 0xC8, 0x2A, 0x47}};
-
-// Media Foundation counts time in units of 100 ns.
-inline constexpr int32_t kTicksPerMillisecond = 10'000;
-inline constexpr int32_t kTicksPerSecond = 1000 * kTicksPerMillisecond;
 
 }  // namespace vexa

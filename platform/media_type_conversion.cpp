@@ -10,7 +10,9 @@
 #include <numeric>
 #include <utility>
 
+#include "platform/bitmap_stride.h"
 #include "platform/hresult.h"
+#include "platform/time_units.h"
 #include "platform/unique_handle.h"
 
 namespace vexa {
@@ -107,7 +109,7 @@ HRESULT WriteBitmapAttributes(const BITMAPINFOHEADER& header, IMFMediaType& targ
         RETURN_IF_FAILED(target.SetBlob(MF_MT_USER_DATA, userData, header.biSize - sizeof header));
     }
     if (header.biCompression != BI_RGB) return target.SetUINT32(MF_MT_BITCOUNT, header.biBitCount);
-    const int64_t stride = (int64_t{header.biWidth} * header.biBitCount + 31) / 32 * 4;
+    const int64_t stride = BitmapStride(header.biWidth, header.biBitCount);
     return target.SetUINT32(MF_MT_DEFAULT_STRIDE, static_cast<UINT32>(header.biHeight > 0 ? -stride : stride));
 }
 

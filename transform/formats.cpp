@@ -4,6 +4,7 @@
 #include <limits>
 #include <span>
 
+#include "platform/bitmap_stride.h"
 #include "platform/com_ptr.h"
 #include "platform/hresult.h"
 #include "platform/media_type_conversion.h"
@@ -14,10 +15,10 @@ namespace vexa {
 namespace {
 
 constexpr std::array kJpegCompressions = {
-    FourccOf("dmb1"), FourccOf("JPEG"), FourccOf("jpeg"), FourccOf("MJPG"), FourccOf("mjpg"),
-    FourccOf("mjpa"), FourccOf("mjpb"), FourccOf("Vjpg"), FourccOf("AVRn"),
+    Fourcc("dmb1"), Fourcc("JPEG"), Fourcc("jpeg"), Fourcc("MJPG"), Fourcc("mjpg"),
+    Fourcc("mjpa"), Fourcc("mjpb"), Fourcc("Vjpg"), Fourcc("AVRn"),
 };
-constexpr DWORD kPRAXCompression = FourccOf("VEXA");
+constexpr DWORD kPRAXCompression = Fourcc("VEXA");
 constexpr size_t kPRAXBitmapHeaderBytes = sizeof(BITMAPINFOHEADER) + sizeof(PRAXSideHeader);
 
 bool SideHeaderAgrees(const PRAXSideHeader& side, const BITMAPINFOHEADER& bitmap) {
@@ -42,7 +43,7 @@ HRESULT GetFrameLayout(IMFMediaType& type, uint32_t bitsPerPixel, FrameLayout& l
     const uint32_t width = HI32(size);
     const uint32_t height = LO32(size);
     if (width == 0 || height == 0 || !FindOutputSubtype(bitsPerPixel)) return MF_E_INVALIDMEDIATYPE;
-    const uint64_t rowBytes = (uint64_t{width} * bitsPerPixel + 31) / 32 * 4;
+    const int64_t rowBytes = BitmapStride(width, bitsPerPixel);
     if (rowBytes > std::numeric_limits<uint32_t>::max() / height) return MF_E_INVALIDMEDIATYPE;
     layout = {width, height, bitsPerPixel, static_cast<uint32_t>(rowBytes * height)};
     return S_OK;
@@ -64,7 +65,7 @@ HRESULT GetOutputRequest(IMFMediaType& type, OutputRequest& request) {
 
 FormatKind GetFormatKind(const AM_MEDIA_TYPE& type) {
     const BITMAPINFOHEADER* bitmap = LocateBitmapHeader(type);
-    if (!bitmap || bitmap->biSize < sizeof *bitmap) return FormatKind::Detect;
+    if (!bitmap) return FormatKind::Detect;
     if (std::ranges::count(kJpegCompressions, bitmap->biCompression) != 0) return FormatKind::Jpeg;
     const PRAXSideHeader* side = GetSideHeader(type);
     if (bitmap->biCompression == kPRAXCompression && side && SideHeaderAgrees(*side, *bitmap)) return FormatKind::PRAX;

@@ -9,30 +9,18 @@
 #include <array>
 #include <cstdint>
 #include <optional>
-#include <string_view>
 
 #include "codec/codec.h"
 #include "platform/media_foundation.h"
+#include "support/media_types/fourcc.h"
 
 namespace vexa {
 
-constexpr DWORD FourccOf(std::string_view text) {
-    return MAKEFOURCC(text[0], text[1], text[2], text[3]);
-}
-
-constexpr GUID FourccSubtype(std::string_view text) {
-    return {FourccOf(text), 0x0000, 0x0010, {0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71}};
-}
-
-// The four characters and then "ISOMEDIATYPE", read as a GUID.
-constexpr GUID IsoMediaSubtype(std::string_view text) {
-    return {FourccOf(text), MAKEWORD('I', 'S'), MAKEWORD('O', 'M'), {'E', 'D', 'I', 'A', 'T', 'Y', 'P', 'E'}};
-}
-
 inline constexpr std::array InputSubtypeTable = {
-    FourccSubtype("VEXA"),   FourccSubtype("dmb1"), FourccSubtype("JPEG"),   FourccSubtype("jpeg"),
-    FourccSubtype("Vjpg"),   FourccSubtype("mjpa"), IsoMediaSubtype("mjpa"), FourccSubtype("mjpb"),
-    IsoMediaSubtype("mjpb"), FourccSubtype("mjpg"), FourccSubtype("AVRn"),
+    FourccGuid(Fourcc("VEXA")),       FourccGuid(Fourcc("dmb1")), FourccGuid(Fourcc("JPEG")),
+    FourccGuid(Fourcc("jpeg")),       FourccGuid(Fourcc("Vjpg")), FourccGuid(Fourcc("mjpa")),
+    IsoMediaTypeGuid(Fourcc("mjpa")), FourccGuid(Fourcc("mjpb")), IsoMediaTypeGuid(Fourcc("mjpb")),
+    FourccGuid(Fourcc("mjpg")),       FourccGuid(Fourcc("AVRn")),
 };
 
 struct OutputSubtype {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/media_foundation.h"
+#include "platform/time_units.h"
 
 namespace vexa {
 namespace {
@@ -22,7 +22,7 @@ void FrameDropper::SetTimeToDrop(int64_t amount) {
 
 void FrameDropper::RecordDecodeTime(uint32_t milliseconds) {
     averageDecodeTime_ = averageDecodeTime_ / kAverageWeight * (kAverageWeight - 1) +
-                         int64_t{milliseconds} * kTicksPerMillisecond / kAverageWeight;
+                         int64_t{milliseconds} * kTicksPerMs / kAverageWeight;
 }
 
 bool FrameDropper::ShouldDrop(int64_t sampleDuration, bool cleanPoint) {
@@ -48,9 +48,8 @@ int64_t FrameDropper::CountSample(bool cleanPoint) {
 
 bool FrameDropper::IsWorthDropping(int64_t duration, int64_t position) const {
     const bool decoderIsSlow = kFastDecodeDivisor * averageDecodeTime_ > duration;
-    const int64_t restOfRunMilliseconds = (longestRun_ - position - 1) * (duration / kTicksPerMillisecond);
-    return decoderIsSlow && timeToDrop_ > duration && longestRun_ > 0 &&
-           timeToDrop_ / kTicksPerMillisecond > restOfRunMilliseconds;
+    const int64_t restOfRunMs = (longestRun_ - position - 1) * (duration / kTicksPerMs);
+    return decoderIsSlow && timeToDrop_ > duration && longestRun_ > 0 && timeToDrop_ / kTicksPerMs > restOfRunMs;
 }
 
 }  // namespace vexa

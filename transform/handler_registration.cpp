@@ -1,9 +1,9 @@
 #include "transform/handler_registration.h"
 
 #include "platform/hresult.h"
-#include "support/registry/class_names.h"
+#include "support/media_types/media_type_names.h"
+#include "support/registry/key_name.h"
 #include "support/registry/registry_access.h"
-#include "transform/key_name.h"
 
 namespace vexa {
 namespace {
@@ -27,9 +27,9 @@ HRESULT ForMachineAndUser(Operation operation) {
 HRESULT RegisterByteStreamHandler(const CLSID& handler, const char* name, const char* description, HandlerKey key,
                                   HandlerKind kind) {
     if (!name || !description) return E_INVALIDARG;
-    KeyName clsid;
+    GuidText clsid;
+    GuidToAnsi(clsid, handler);
     KeyName handlers;
-    RETURN_IF_FAILED(FormatKeyName(clsid, "%ls", BracedText(handler).data()));
     RETURN_IF_FAILED(FormatHandlersKeyName(key, kind, handlers));
 
     const auto write = [&](HKEY root) {
@@ -54,8 +54,8 @@ HRESULT UnregisterByteStreamHandler(const CLSID& handler, const char* name, Hand
     }
 
     // Other handlers may share the system's key, so only this one's value goes.
-    KeyName clsid;
-    RETURN_IF_FAILED(FormatKeyName(clsid, "%ls", BracedText(handler).data()));
+    GuidText clsid;
+    GuidToAnsi(clsid, handler);
     return ForMachineAndUser(
         [&](HKEY root) { return HResultFromWin32(RegDeleteKeyValueA(root, entry.data(), clsid.data())); });
 }

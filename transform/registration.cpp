@@ -9,11 +9,11 @@
 #include "platform/com_ptr.h"
 #include "platform/hresult.h"
 #include "support/registry/class_names.h"
+#include "support/registry/key_name.h"
 #include "support/registry/registry_access.h"
 #include "support/system/last_error.h"
 #include "transform/decoder_transform.h"
 #include "transform/formats.h"
-#include "transform/key_name.h"
 
 namespace vexa {
 namespace {

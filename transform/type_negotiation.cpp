@@ -7,18 +7,12 @@
 #include "platform/media_type_conversion.h"
 #include "support/locks/auto_lock_section.h"
 #include "support/media_types/bitmap_header.h"
+#include "support/media_types/frame_timing.h"
 #include "support/trace/trace.h"
 #include "transform/decoder_transform.h"
 
 namespace vexa {
 namespace {
-
-// Bits a second, or 0 when the frame time is unknown or the rate does not fit.
-DWORD BitRate(uint32_t frameBytes, REFERENCE_TIME frameTime) {
-    const auto divisor = static_cast<int>(frameTime);
-    if (divisor <= 0 || !std::in_range<int>(frameBytes)) return 0;
-    return std::max(MulDiv(static_cast<int>(frameBytes), 8 * kTicksPerSecond, divisor), 0);
-}
 
 // Keeps the rectangles and the frame time that the block already holds.
 void DescribeRgbFrame(const FrameLayout& layout, VIDEOINFOHEADER& info) {

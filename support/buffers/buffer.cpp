@@ -95,7 +95,7 @@ HRESULT CBaseBuffer::Assign(const void* bytes, int count) {
 HRESULT CBaseBuffer::AppendChar(char character) {
     const char text[] = {character, '\0'};
     DropTrailingNul();
-    return Append(text, sizeof(text));
+    return Append(text, sizeof text);
 }
 
 HRESULT CBaseBuffer::AppendText(const CBaseBuffer& other) {

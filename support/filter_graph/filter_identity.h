@@ -12,7 +12,7 @@ namespace vexa {
 
 // Offered by the library's own filters.
 struct IFilterName : IUnknown {
-    STDMETHOD(GetName)(BSTR* name) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetName(BSTR* name) = 0;
 };
 
 inline constexpr CLSID kSiblingFilterClasses[] = {

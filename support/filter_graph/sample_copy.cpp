@@ -52,8 +52,9 @@ HRESULT CopySampleProperties(IMediaSample& source, IMediaSample& target, uint32_
     if (flags & kCopyDiscontinuity) {
         RETURN_IF_FAILED((CopyMark<&Sample::IsDiscontinuity, &Sample::SetDiscontinuity>(source, target)));
     }
-    if (flags & kCopySyncPoint)
+    if (flags & kCopySyncPoint) {
         RETURN_IF_FAILED((CopyMark<&Sample::IsSyncPoint, &Sample::SetSyncPoint>(source, target)));
+    }
     return flags & kCopyData ? CopyData(source, target) : S_OK;
 }
 

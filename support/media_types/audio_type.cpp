@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+#include "support/media_types/fourcc.h"
+
 namespace vexa {
 namespace {
 
@@ -14,10 +16,7 @@ GUID SubtypeOf(const WAVEFORMATEX* format) {
     if (format->wFormatTag == WAVE_FORMAT_EXTENSIBLE) {
         return reinterpret_cast<const WAVEFORMATEXTENSIBLE*>(format)->SubFormat;
     }
-    // The subtypes of the other tags differ only in their first field.
-    GUID subtype = MEDIASUBTYPE_PCM;
-    subtype.Data1 = format->wFormatTag;
-    return subtype;
+    return FourccGuid(format->wFormatTag);
 }
 
 HRESULT CopyWaveFormat(const WAVEFORMATEX* format, AM_MEDIA_TYPE& type) {

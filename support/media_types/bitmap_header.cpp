@@ -21,7 +21,7 @@ constexpr BlockLayout kBlockLayouts[] = {
     {&FORMAT_VideoInfo2, kVideoInfo2HeaderOffset, sizeof(VIDEOINFOHEADER2), sizeof(VIDEOINFOHEADER2)},
     {&FORMAT_MPEG2Video, kVideoInfo2HeaderOffset, offsetof(MPEG2VIDEOINFO, dwSequenceHeader), sizeof(MPEG2VIDEOINFO)},
     {&FORMAT_MPEGVideo, kVideoInfoHeaderOffset, offsetof(MPEG1VIDEOINFO, bSequenceHeader), sizeof(MPEG1VIDEOINFO)},
-    {&FORMAT_VGRYVideoInfo, kVideoInfoHeaderOffset, kGreyVideoInfoSize, kGreyVideoInfoSize},
+    {&FORMAT_VGRYVideoInfo, kVideoInfoHeaderOffset, kGrayVideoInfoSize, kGrayVideoInfoSize},
 };
 
 const BlockLayout* FindLayout(const GUID& formatType) {
@@ -42,7 +42,7 @@ bool IsPaletteImplied(const BITMAPINFOHEADER& header) {
 
 uint64_t DeclaredColorTableSize(const BITMAPINFOHEADER& header) {
     // The longer bitmap headers hold the masks themselves.
-    const bool masksFollow = header.biCompression == BI_BITFIELDS && header.biSize < sizeof(header) + kColorMasksSize;
+    const bool masksFollow = header.biCompression == BI_BITFIELDS && header.biSize < sizeof header + kColorMasksSize;
     uint64_t colors = header.biClrUsed;
     if (colors == 0 && IsPaletteImplied(header)) colors = uint64_t{1} << header.biBitCount;
     return (masksFollow ? kColorMasksSize : 0) + colors * sizeof(RGBQUAD);

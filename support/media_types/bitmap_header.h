@@ -16,6 +16,7 @@
 #include <optional>
 #include <span>
 
+#include "support/media_types/fourcc.h"
 #include "support/media_types/media_type_holder.h"
 
 namespace vexa {
@@ -23,8 +24,8 @@ namespace vexa {
 // Our grey video format. Its block has at least 144 bytes and starts with a VIDEOINFOHEADER.
 inline constexpr GUID FORMAT_VGRYVideoInfo = {
     0x5B1E62D0, 0x8C37, 0x4A95, {0xB2, 0xF4, 0x0D, 0x69, 0xE3, 0x1C, 0x7A, 0x58}};
-inline constexpr ULONG kGreyVideoInfoSize = 144;
-inline constexpr DWORD kGreyVideoFourcc = MAKEFOURCC('V', 'G', 'R', 'Y');
+inline constexpr ULONG kGrayVideoInfoSize = 144;
+inline constexpr DWORD kGrayVideoFourcc = Fourcc("VGRY");
 
 // In 64 bits, because the most negative height has no 32-bit opposite.
 inline int64_t AbsoluteHeight(const BITMAPINFOHEADER& header) {

@@ -24,7 +24,7 @@ const BITMAPINFOHEADER* HeaderWithColorTable(const AM_MEDIA_TYPE& type) {
     return hasTable ? LocateBitmapHeader(type) : nullptr;
 }
 
-bool IsGreyPaletteAt(std::span<const BYTE> block, size_t headerOffset) {
+bool IsGrayPaletteAt(std::span<const BYTE> block, size_t headerOffset) {
     const BITMAPINFOHEADER* header = BitmapHeaderAt(block, headerOffset);
     if (!header || header->biBitCount > kMaxPaletteBits) return false;
     const uint32_t count = header->biClrUsed != 0 ? header->biClrUsed : GetPaletteEntryCount(*header);
@@ -65,11 +65,11 @@ bool IsGreyPalette(std::span<const RGBQUAD> palette) {
 }
 
 bool IsGreyPaletteVideoInfo(std::span<const BYTE> block) {
-    return IsGreyPaletteAt(block, kVideoInfoHeaderOffset);
+    return IsGrayPaletteAt(block, kVideoInfoHeaderOffset);
 }
 
 bool IsGreyPaletteVideoInfo2(std::span<const BYTE> block) {
-    return IsGreyPaletteAt(block, kVideoInfo2HeaderOffset);
+    return IsGrayPaletteAt(block, kVideoInfo2HeaderOffset);
 }
 
 bool HasGreyPalette(const AM_MEDIA_TYPE& type) {

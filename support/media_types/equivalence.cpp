@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "support/media_types/bitmap_header.h"
+#include "support/media_types/frame_timing.h"
 
 namespace vexa {
 namespace {
@@ -13,12 +14,11 @@ namespace {
 // These formats are top-down whatever the sign of their height.
 constexpr std::string_view YuvTopDownFourccs = "YUY2UYVYYV12I420NV12";
 
-constexpr REFERENCE_TIME kDefaultFrameTime = 333333;
-constexpr size_t kGreyHeaderComparedSize = 84;
+constexpr size_t kGrayHeaderComparedSize = 84;
 
 bool IsAlwaysTopDown(DWORD compression) {
-    for (size_t offset = 0; offset < YuvTopDownFourccs.size(); offset += sizeof(compression)) {
-        if (std::memcmp(&YuvTopDownFourccs[offset], &compression, sizeof(compression)) == 0) return true;
+    for (size_t offset = 0; offset < YuvTopDownFourccs.size(); offset += sizeof compression) {
+        if (std::memcmp(&YuvTopDownFourccs[offset], &compression, sizeof compression) == 0) return true;
     }
     return false;
 }
@@ -33,9 +33,9 @@ std::span<const BYTE> BytesBehindHeader(const AM_MEDIA_TYPE& type) {
     return {reinterpret_cast<const BYTE*>(LocateBitmapHeader(type) + 1), type.pbFormat + type.cbFormat};
 }
 
-bool GreyExtensionsEqual(const AM_MEDIA_TYPE& a, const AM_MEDIA_TYPE& b, const BITMAPINFOHEADER& headerOfA) {
-    if (headerOfA.biCompression != kGreyVideoFourcc) return true;
-    const size_t size = std::min<size_t>(headerOfA.biSize, kGreyHeaderComparedSize) - sizeof(BITMAPINFOHEADER);
+bool GrayExtensionsEqual(const AM_MEDIA_TYPE& a, const AM_MEDIA_TYPE& b, const BITMAPINFOHEADER& headerOfA) {
+    if (headerOfA.biCompression != kGrayVideoFourcc) return true;
+    const size_t size = std::min<size_t>(headerOfA.biSize, kGrayHeaderComparedSize) - sizeof(BITMAPINFOHEADER);
     const std::span<const BYTE> behindB = BytesBehindHeader(b);
     return size <= behindB.size() && FormatBlocksEqual(BytesBehindHeader(a).first(size), behindB.first(size));
 }
@@ -61,7 +61,7 @@ bool MayDifferInSize(const AM_MEDIA_TYPE& a, size_t commonSize) {
     if (commonSize == 0 || a.majortype != MEDIATYPE_Video) return false;
     if (a.formattype == FORMAT_VideoInfo) {
         const BITMAPINFOHEADER& header = *LocateBitmapHeader(a);
-        return header.biCompression != kGreyVideoFourcc || commonSize >= header.biSize;
+        return header.biCompression != kGrayVideoFourcc || commonSize >= header.biSize;
     }
     return a.formattype == FORMAT_VideoInfo2 || a.formattype == FORMAT_VGRYVideoInfo;
 }
@@ -87,7 +87,7 @@ bool VideoFormatsEquivalent(const AM_MEDIA_TYPE& a, const AM_MEDIA_TYPE& b) {
 
     const BITMAPINFOHEADER& header = *first->header;
     return int64_t{first->aspect.cx} * second->aspect.cy == int64_t{second->aspect.cx} * first->aspect.cy &&
-           BitmapsEquivalent(header, *second->header) && GreyExtensionsEqual(a, b, header) &&
+           BitmapsEquivalent(header, *second->header) && GrayExtensionsEqual(a, b, header) &&
            FrameTimesEquivalent(first->frameTime, second->frameTime) &&
            RectsEquivalent(first->source, second->source, header) &&
            RectsEquivalent(first->target, second->target, header);

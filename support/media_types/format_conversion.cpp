@@ -23,7 +23,7 @@ Extent ExtentFor(ColorTable table, Extent withoutTable) {
 }
 
 uint64_t ExtentSize(std::span<const BYTE> bitmapInfo, const BITMAPINFOHEADER& header, Extent extent) {
-    if (extent == Extent::BareHeader) return sizeof(header);
+    if (extent == Extent::BareHeader) return sizeof header;
     if (extent == Extent::WholeHeader) return header.biSize;
     // A compressed format need not declare the palette that it carries.
     const uint64_t declared = header.biSize + DeclaredColorTableSize(header);
@@ -97,7 +97,7 @@ HRESULT RewriteAsVideoInfo(CMediaTypeHolder& type, PictureAspect aspect) {
     std::ranges::copy(tail, block.Data() + sizeof(VIDEOINFOHEADER));
     if (isMpeg2) {
         auto& header = reinterpret_cast<VIDEOINFOHEADER*>(block.Data())->bmiHeader;
-        header.biSize = static_cast<DWORD>(sizeof(header) + tail.size());
+        header.biSize = static_cast<DWORD>(sizeof header + tail.size());
     }
     return StoreBlock(type, FORMAT_VideoInfo, block);
 }
@@ -147,7 +147,7 @@ HRESULT MakeVideoInfo2InPlace(CMediaTypeHolder& type) {
     if (StartsWithVideoInfo2(type)) return S_OK;
     const auto source = FormatBytes(type);
     const auto tail =
-        source.subspan(type.formattype == FORMAT_VideoInfo ? sizeof(VIDEOINFOHEADER) : kGreyVideoInfoSize);
+        source.subspan(type.formattype == FORMAT_VideoInfo ? sizeof(VIDEOINFOHEADER) : kGrayVideoInfoSize);
     CBuffer block;
     RETURN_IF_FAILED(MakeZeroedBlock(block, sizeof(VIDEOINFOHEADER2) + uint64_t{tail.size()}));
     // This keeps the bytes that the header does not account for, such as the private data of some codecs.

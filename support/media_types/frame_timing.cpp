@@ -1,5 +1,8 @@
 #include "support/media_types/frame_timing.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "support/media_types/video_block.h"
 
 namespace vexa {
@@ -17,7 +20,7 @@ REFERENCE_TIME GetAvgTimePerFrame(const AM_MEDIA_TYPE& type) {
 }
 
 double GetFrameRate(const AM_MEDIA_TYPE& type) {
-    return kUnitsPerSecond / static_cast<double>(GetAvgTimePerFrame(type));
+    return kTicksPerSecond / static_cast<double>(GetAvgTimePerFrame(type));
 }
 
 HRESULT SetAvgTimePerFrame(AM_MEDIA_TYPE& type, REFERENCE_TIME frameTime) {
@@ -28,11 +31,16 @@ HRESULT SetAvgTimePerFrame(AM_MEDIA_TYPE& type, REFERENCE_TIME frameTime) {
 }
 
 bool NormalizeNtscFrameTime(AM_MEDIA_TYPE& type) {
-    constexpr REFERENCE_TIME kNtscFrameTime = kUnitsPerSecond * 1001 / 30000;
+    constexpr REFERENCE_TIME kNtscFrameTime = REFERENCE_TIME{kTicksPerSecond} * 1001 / 30000;
     REFERENCE_TIME* field = LocateAvgTimePerFrame(type);
     if (!field || *field != kNtscFrameTime + 1) return false;
     *field = kNtscFrameTime;
     return true;
+}
+
+DWORD BitRate(DWORD frameBytes, REFERENCE_TIME frameTime) {
+    if (frameTime <= 0 || !std::in_range<int>(frameTime) || !std::in_range<int>(frameBytes)) return 0;
+    return std::max(MulDiv(static_cast<int>(frameBytes), 8 * kTicksPerSecond, static_cast<int>(frameTime)), 0);
 }
 
 }  // namespace vexa

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "platform/bitmap_stride.h"
 #include "platform/hresult.h"
 #include "support/media_types/picture_geometry.h"
 
@@ -27,7 +28,7 @@ int64_t RowBytes(PixelFormat format, int64_t width, WORD bitCount, bool planar) 
     if (format == PixelFormat::V210) {
         return RoundUp(RoundUp(width, kV210GroupPixels) / kV210GroupPixels * kV210GroupBytes, kV210RowAlignment);
     }
-    return RoundUp(width * bitCount, 32) / 8;
+    return BitmapStride(width, bitCount);
 }
 
 // `plane` fits in 32 bits, so nothing here overflows.
@@ -35,8 +36,9 @@ int64_t ImageBytes(PixelFormat format, int64_t stride, int64_t rows, WORD bitCou
     const int64_t plane = stride * rows;
     PixelFormatInfo known;
     // Every planar format that we know is given the two chroma planes of 4:2:0, even YVU9, which needs less.
-    if (SUCCEEDED(GetPixelFormatInfo(format, known)) && known.planar)
+    if (SUCCEEDED(GetPixelFormatInfo(format, known)) && known.planar) {
         return plane + (stride + 1) / 2 * RoundDown(rows, 2);
+    }
     return planar ? RoundUp(plane * bitCount, 8) / 8 : plane;
 }
 
@@ -84,8 +86,9 @@ HRESULT GetAlignedFrameGeometry(PixelFormat format, LONG width, LONG height, Rou
     const int64_t alignedHeight = AlignSide(height, factors.vertical, rounding);
     PixelFormatInfo info;
     if (alignedWidth == 0 || alignedHeight == 0 || FAILED(GetPixelFormatInfo(format, info))) return E_INVALIDARG;
-    if (!std::in_range<LONG>(std::abs(alignedWidth)) || !std::in_range<LONG>(std::abs(alignedHeight)))
+    if (!std::in_range<LONG>(std::abs(alignedWidth)) || !std::in_range<LONG>(std::abs(alignedHeight))) {
         return VFW_E_INVALID_MEDIA_TYPE;
+    }
 
     FrameGeometry aligned{.width = static_cast<LONG>(alignedWidth),
                           .height = static_cast<LONG>(alignedHeight),

@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <array>
 #include <span>
 
 #include "support/media_types/fourcc.h"
@@ -18,6 +19,7 @@ inline constexpr GUID MEDIATYPE_VMRT = FourccGuid(Fourcc("vmrt"));
 
 // The braced text of an identifier and its NUL.
 inline constexpr size_t kGuidTextSize = 39;
+using GuidText = std::array<char, kGuidTextSize>;
 
 // Returns the length of the text, without its NUL.
 int GuidToAnsi(std::span<char, kGuidTextSize> text, const GUID& guid);

@@ -46,8 +46,8 @@ constexpr std::array kFormats = {
     Bitmap(MEDIASUBTYPE_RGB4, 4),
     Bitmap(MEDIASUBTYPE_RGB1, 1),
     Bitmap(MEDIASUBTYPE_RGB1, 1),
-    Packed<kGreyVideoFourcc>(12, 1),
-    Packed<kGreyVideoFourcc>(16, 1),
+    Packed<kGrayVideoFourcc>(12, 1),
+    Packed<kGrayVideoFourcc>(16, 1),
     Packed<Fourcc("YUY2")>(16, 2),
     Packed<Fourcc("UYVY")>(16, 2),
     Planar<Fourcc("YV12")>(12, 2),
@@ -79,11 +79,11 @@ PixelFormat FirstFormatOf(const GUID& subtype) {
     return static_cast<PixelFormat>(entry - kFormats.begin());
 }
 
-PixelFormat GreyVideoFormat(const AM_MEDIA_TYPE& type) {
+PixelFormat GrayVideoFormat(const AM_MEDIA_TYPE& type) {
     const BITMAPINFOHEADER* header = BitmapHeaderAt(FormatBytes(type), kVideoInfoHeaderOffset);
     if (!header) return PixelFormat::Unknown;
-    if (header->biBitCount == 12) return PixelFormat::Grey12;
-    return header->biBitCount == 16 ? PixelFormat::Grey16 : PixelFormat::Unknown;
+    if (header->biBitCount == 12) return PixelFormat::Gray12;
+    return header->biBitCount == 16 ? PixelFormat::Gray16 : PixelFormat::Unknown;
 }
 
 }  // namespace
@@ -92,16 +92,16 @@ PixelFormat GetPixelFormatIndex(const AM_MEDIA_TYPE& type) {
     using enum PixelFormat;
     if (HasMalformedVideoBlock(type)) return Unknown;
     switch (const PixelFormat format = FirstFormatOf(type.subtype)) {
-        case Rgb8Grey: return HasGreyPalette(type) ? format : Rgb8Color;
-        case Rgb4Grey: return HasGreyPalette(type) ? format : Rgb4Color;
-        case Rgb1Grey: return HasGreyPalette(type) ? format : Rgb1Color;
-        case Grey12: return GreyVideoFormat(type);
+        case Rgb8Gray: return HasGreyPalette(type) ? format : Rgb8Color;
+        case Rgb4Gray: return HasGreyPalette(type) ? format : Rgb4Color;
+        case Rgb1Gray: return HasGreyPalette(type) ? format : Rgb1Color;
+        case Gray12: return GrayVideoFormat(type);
         default: return format;
     }
 }
 
 PixelFormat PixelFormatOfFourcc(DWORD fourcc) {
-    return fourcc == kGreyVideoFourcc ? PixelFormat::Unknown : FirstFormatOf(FourccGuid(fourcc));
+    return fourcc == kGrayVideoFourcc ? PixelFormat::Unknown : FirstFormatOf(FourccGuid(fourcc));
 }
 
 HRESULT GetPixelFormatInfo(PixelFormat format, PixelFormatInfo& info) {

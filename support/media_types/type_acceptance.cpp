@@ -19,8 +19,8 @@ bool SuitsMode(const GUID& formatType, FormatMode mode) {
 
 bool HasMasks(const AM_MEDIA_TYPE& type, const BITMAPINFOHEADER& header, const ColorMasks& masks) {
     const auto table = BitmapInfoBytes(type).subspan(header.biSize);
-    return header.biCompression == BI_BITFIELDS && table.size() >= sizeof(masks) &&
-           std::memcmp(table.data(), masks.data(), sizeof(masks)) == 0;
+    return header.biCompression == BI_BITFIELDS && table.size() >= sizeof masks &&
+           std::memcmp(table.data(), masks.data(), sizeof masks) == 0;
 }
 
 // The bits of the acceptance mask that an RGB type satisfies.
@@ -37,7 +37,7 @@ DWORD RgbBitsOf(const AM_MEDIA_TYPE& type, const BITMAPINFOHEADER& header) {
     }
     if (is(MEDIASUBTYPE_RGB565, 16) && HasMasks(type, header, kRgb565Masks)) return kAcceptRgb565;
     if (is(MEDIASUBTYPE_RGB24, 24) && plain) return kAcceptRgb24;
-    if (is(MEDIASUBTYPE_RGB8, 8) && plain) return kAcceptRgb8 | (HasGreyPalette(type) ? kAcceptRgb8Grey : 0);
+    if (is(MEDIASUBTYPE_RGB8, 8) && plain) return kAcceptRgb8 | (HasGreyPalette(type) ? kAcceptRgb8Gray : 0);
     return 0;
 }
 
@@ -52,8 +52,8 @@ DWORD FourccBitsOf(const GUID& subtype, const BITMAPINFOHEADER& header) {
     static constexpr Rule kRules[] = {
         {kAcceptYuy2, Fourcc("YUY2"), 16, {2, 1}},     {kAcceptUyvy, Fourcc("UYVY"), 16, {2, 1}},
         {kAcceptYuyv, Fourcc("YUYV"), 16, {2, 1}},     {kAcceptYv12, Fourcc("YV12"), 12, {2, 2}},
-        {kAcceptIyu2, Fourcc("IYU2"), 24, {1, 1}},     {kAcceptGrey12, kGreyVideoFourcc, 12, {1, 1}},
-        {kAcceptGrey16, kGreyVideoFourcc, 16, {1, 1}},
+        {kAcceptIyu2, Fourcc("IYU2"), 24, {1, 1}},     {kAcceptGray12, kGrayVideoFourcc, 12, {1, 1}},
+        {kAcceptGray16, kGrayVideoFourcc, 16, {1, 1}},
     };
     const auto* rule = std::ranges::find_if(kRules, [&](const Rule& r) {
         return subtype == FourccGuid(r.fourcc) && header.biBitCount == r.bitCount &&

@@ -7,7 +7,7 @@
 namespace vexa {
 
 // The bits of the mask of AcceptVideoTypeByMask.
-inline constexpr DWORD kAcceptRgb8Grey = 0x0001;
+inline constexpr DWORD kAcceptRgb8Gray = 0x0001;
 inline constexpr DWORD kAcceptRgb8 = 0x0002;
 inline constexpr DWORD kAcceptRgb555 = 0x0004;
 inline constexpr DWORD kAcceptRgb565 = 0x0008;
@@ -16,8 +16,8 @@ inline constexpr DWORD kAcceptRgb32 = 0x0020;
 inline constexpr DWORD kAcceptYuy2 = 0x0040;
 inline constexpr DWORD kAcceptUyvy = 0x0080;
 inline constexpr DWORD kAcceptYv12 = 0x0100;
-inline constexpr DWORD kAcceptGrey12 = 0x0200;
-inline constexpr DWORD kAcceptGrey16 = 0x0400;
+inline constexpr DWORD kAcceptGray12 = 0x0200;
+inline constexpr DWORD kAcceptGray16 = 0x0400;
 inline constexpr DWORD kAcceptYuyv = 0x0800;
 inline constexpr DWORD kAcceptIyu2 = 0x1000;
 inline constexpr DWORD kAcceptAllVideo = 0x1FFF;

@@ -27,7 +27,7 @@ inline bool HasWholeVideoBlock(const AM_MEDIA_TYPE& type) {
     if (type.formattype == FORMAT_VideoInfo) return size >= sizeof(VIDEOINFOHEADER);
     if (type.formattype == FORMAT_VideoInfo2) return size >= sizeof(VIDEOINFOHEADER2);
     if (type.formattype == FORMAT_MPEG2Video) return size >= sizeof(MPEG2VIDEOINFO);
-    return type.formattype == FORMAT_VGRYVideoInfo && size >= kGreyVideoInfoSize;
+    return type.formattype == FORMAT_VGRYVideoInfo && size >= kGrayVideoInfoSize;
 }
 
 // The caller has checked that the block is long enough.

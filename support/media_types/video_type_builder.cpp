@@ -22,7 +22,7 @@ constexpr BYTE Level(size_t i, size_t count) {
 }
 
 template <size_t kCount>
-constexpr auto kGreyRamp = [] {
+constexpr auto kGrayRamp = [] {
     std::array<RGBQUAD, kCount> palette{};
     for (size_t i = 0; i < kCount; ++i) palette[i] = {Level(i, kCount), Level(i, kCount), Level(i, kCount), 0};
     return palette;
@@ -31,8 +31,9 @@ constexpr auto kGreyRamp = [] {
 // An index holds three bits of red, three of green and two of blue.
 constexpr auto kColorCube = [] {
     std::array<RGBQUAD, kMaxPaletteEntries> palette{};
-    for (size_t i = 0; i < palette.size(); ++i)
+    for (size_t i = 0; i < palette.size(); ++i) {
         palette[i] = {Level(i % 4, 4), Level(i / 4 % 8, 8), Level(i / 32, 8), 0};
+    }
     return palette;
 }();
 
@@ -53,21 +54,15 @@ std::span<const std::byte> StandardColorTable(PixelFormat format) {
     switch (format) {
         case Rgb555: return bytes(kRgb555Masks);
         case Rgb565: return bytes(kRgb565Masks);
-        case Rgb8Grey: return bytes(kGreyRamp<256>);
-        case Rgb4Grey: return bytes(kGreyRamp<16>);
-        case Rgb1Grey:
-        case Rgb1Color: return bytes(kGreyRamp<2>);
+        case Rgb8Gray: return bytes(kGrayRamp<256>);
+        case Rgb4Gray: return bytes(kGrayRamp<16>);
+        case Rgb1Gray:
+        case Rgb1Color: return bytes(kGrayRamp<2>);
         case Rgb8Color:
         case Y800: return bytes(kColorCube);
         case Rgb4Color: return bytes(kSixteenColors);
         default: return {};
     }
-}
-
-// 0, for unknown, where MulDiv cannot give it.
-DWORD BitRate(DWORD frameBytes, REFERENCE_TIME frameTime) {
-    if (frameTime <= 0 || !std::in_range<int>(frameTime) || !std::in_range<int>(frameBytes)) return 0;
-    return std::max(MulDiv(static_cast<int>(frameBytes), 8 * kUnitsPerSecond, static_cast<int>(frameTime)), 0);
 }
 
 template <typename Info>
@@ -79,7 +74,7 @@ HRESULT StoreVideoBlock(CMediaTypeHolder& type, const FrameGeometry& frame, REFE
     info.AvgTimePerFrame = frameTime;
     if constexpr (std::is_same_v<Info, VIDEOINFOHEADER2>) StorePictureAspect(info, frame.width, std::abs(frame.height));
     BITMAPINFOHEADER& header = info.bmiHeader;
-    header.biSize = sizeof(header);
+    header.biSize = sizeof header;
     header.biWidth = frame.width;
     header.biHeight = frame.height;
     header.biPlanes = 1;
@@ -88,10 +83,10 @@ HRESULT StoreVideoBlock(CMediaTypeHolder& type, const FrameGeometry& frame, REFE
     header.biSizeImage = frame.size;
     if (frame.bitCount <= kMaxPaletteBits) header.biClrUsed = GetPaletteEntryCount(header);
 
-    BYTE* block = type.ReplaceFormatBlock(static_cast<ULONG>(sizeof(info) + colorTable.size()));
+    BYTE* block = type.ReplaceFormatBlock(static_cast<ULONG>(sizeof info + colorTable.size()));
     if (!block) return E_OUTOFMEMORY;
-    std::memcpy(block, &info, sizeof(info));
-    std::ranges::copy(colorTable, reinterpret_cast<std::byte*>(block + sizeof(info)));
+    std::memcpy(block, &info, sizeof info);
+    std::ranges::copy(colorTable, reinterpret_cast<std::byte*>(block + sizeof info));
     return S_OK;
 }
 
@@ -150,8 +145,9 @@ HRESULT BuildVideoMediaType(CMediaTypeHolder& type, const GUID& subtype, LONG wi
 HRESULT ApplyDisplayGeometry(CMediaTypeHolder& target, const AM_MEDIA_TYPE& source) {
     if (source.formattype != FORMAT_VideoInfo2 || source.cbFormat < sizeof(VIDEOINFOHEADER2)) return E_UNEXPECTED;
     if (!source.pbFormat || !target.pbFormat) return E_POINTER;
-    if (!LocateBitmapHeader(source) || !LocateBitmapHeader(target) || target.formattype == FORMAT_MPEG2Video)
+    if (!LocateBitmapHeader(source) || !LocateBitmapHeader(target) || target.formattype == FORMAT_MPEG2Video) {
         return VFW_E_INVALID_MEDIA_TYPE;
+    }
     const auto& info = BlockAs<VIDEOINFOHEADER2>(source);
     if (target.formattype != FORMAT_VideoInfo2) return ResizeToDisplay(target, info);
     CopyDisplayFields(BlockAs<VIDEOINFOHEADER2>(target), info);

@@ -28,6 +28,7 @@ HRESULT SetRegDword(HKEY key, const char* name, DWORD value) {
 }
 
 HRESULT SetRegString(HKEY key, const char* name, const char* text) {
+    if (!text) return E_INVALIDARG;
     return SetRegValue(key, name, REG_SZ, text, std::strlen(text) + 1);
 }
 

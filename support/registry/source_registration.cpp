@@ -3,16 +3,14 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
-#include <cstdarg>
-#include <cstdio>
 #include <cstring>
 
 #include "platform/hresult.h"
 #include "support/registry/class_names.h"
 #include "support/registry/key_deletion.h"
+#include "support/registry/key_name.h"
 #include "support/registry/registry_access.h"
 #include "support/registry/typed_values.h"
-#include "support/system/printf_format.h"
 
 namespace vexa {
 namespace {
@@ -31,35 +29,33 @@ constexpr size_t kMaxKeyName = 255;
 // Room for any of the paths below with a key name of the greatest length in it.
 using KeyPath = std::array<char, 2 * kMaxKeyName>;
 
-VEXA_PRINTF_FORMAT(1) KeyPath FormatPath(const char* format, ...) {
+KeyPath MediaTypePath(REFGUID majorType, REFGUID subtype) {
     KeyPath path{};
-    va_list arguments;
-    va_start(arguments, format);
-    std::vsnprintf(path.data(), path.size(), format, arguments);
-    va_end(arguments);
+    FormatKeyName(path, R"(Media Type\%ls\%ls)", BracedText(majorType).data(), BracedText(subtype).data());
     return path;
 }
 
-KeyPath MediaTypePath(REFGUID majorType, REFGUID subtype) {
-    return FormatPath(R"(Media Type\%ls\%ls)", BracedText(majorType).data(), BracedText(subtype).data());
-}
-
 HRESULT SetRegGuid(HKEY key, const char* name, REFGUID id) {
-    return SetRegString(key, name, FormatPath("%ls", BracedText(id).data()).data());
+    GuidText text;
+    GuidToAnsi(text, id);
+    return SetRegString(key, name, text.data());
 }
 
 HRESULT RegisterWithDirectShow(const char* extension, REFGUID majorType, REFGUID subtype, REFCLSID sourceFilter) {
     if (std::strlen(extension) > kMaxKeyName) return HRESULT_FROM_WIN32(ERROR_INVALID_PARAMETER);
+    KeyPath path;
     UniqueKey key;
-    RETURN_IF_FAILED(
-        CreateRegKey(HKEY_CLASSES_ROOT, FormatPath(R"(Media Type\Extensions\%s)", extension).data(), KEY_WRITE, key));
+    RETURN_IF_FAILED(FormatKeyName(path, R"(Media Type\Extensions\%s)", extension));
+    RETURN_IF_FAILED(CreateRegKey(HKEY_CLASSES_ROOT, path.data(), KEY_WRITE, key));
     RETURN_IF_FAILED(SetRegGuid(key.Get(), kSourceFilter, sourceFilter));
     RETURN_IF_FAILED(SetRegGuid(key.Get(), "Media Type", majorType));
     return SetRegGuid(key.Get(), "Subtype", subtype);
 }
 
 HRESULT OpenPlayerList(const char* list, UniqueKey& key) {
-    return OpenRegKey(HKEY_LOCAL_MACHINE, FormatPath(R"(%s\%s)", kPlayerExtensions, list).data(), KEY_ALL_ACCESS, key);
+    KeyPath path;
+    RETURN_IF_FAILED(FormatKeyName(path, R"(%s\%s)", kPlayerExtensions, list));
+    return OpenRegKey(HKEY_LOCAL_MACHINE, path.data(), KEY_ALL_ACCESS, key);
 }
 
 // The number that a name starts with, or 0.
@@ -102,9 +98,10 @@ void GrantPlayerPermissions(const char* extension) {
 }
 
 void SetThumbnailHandler(const char* extension) {
-    const KeyPath path = FormatPath(R"(%s\ShellEx\{BB2E617C-0920-11d1-9A0B-00C04FC2D6C1})", extension);
+    KeyPath path;
     UniqueKey key;
-    if (SUCCEEDED(CreateRegKey(HKEY_CLASSES_ROOT, path.data(), KEY_WRITE, key))) {
+    if (SUCCEEDED(FormatKeyName(path, R"(%s\ShellEx\{BB2E617C-0920-11d1-9A0B-00C04FC2D6C1})", extension)) &&
+        SUCCEEDED(CreateRegKey(HKEY_CLASSES_ROOT, path.data(), KEY_WRITE, key))) {
         SetRegString(key.Get(), nullptr, kThumbnailHandler);
     }
 }
@@ -136,8 +133,8 @@ HRESULT OpenMediaTypeKey(REFGUID majorType, REFGUID subtype, UniqueKey& key) {
 }
 
 HRESULT SetSourceFilterW(const wchar_t* subkey, REFCLSID sourceFilter) {
-    return WriteRegStringW(HKEY_CLASSES_ROOT, subkey, L"Source Filter", BracedText(sourceFilter).data()) ? S_OK
-                                                                                                         : E_FAIL;
+    const bool written = WriteRegStringW(HKEY_CLASSES_ROOT, subkey, L"Source Filter", BracedText(sourceFilter).data());
+    return written ? S_OK : E_FAIL;
 }
 
 LSTATUS RegisterFileExtensions(std::span<const FileExtension> entries, REFGUID majorType, REFGUID subtype,

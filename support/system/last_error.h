@@ -4,12 +4,13 @@
 
 #include <windows.h>
 
+#include "platform/hresult.h"
+
 namespace vexa {
 
 // A last error of 0 gives S_OK, and one that is already a failure code stays as it is.
 inline HRESULT HResultFromLastError() {
-    const DWORD error = GetLastError();
-    return HRESULT_FROM_WIN32(error);
+    return HResultFromWin32(static_cast<LSTATUS>(GetLastError()));
 }
 
 }  // namespace vexa

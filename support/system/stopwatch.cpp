@@ -5,13 +5,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/time_units.h"
 #include "support/system/last_error.h"
 #include "support/trace/trace.h"
 
 namespace vexa {
 namespace {
-
-constexpr uint32_t kMsPerSecond = 1000;
 
 // value * multiplier / divisor, split so that a counter of several gigahertz cannot overflow the product.
 int64_t Scale(int64_t value, int64_t multiplier, int64_t divisor) {

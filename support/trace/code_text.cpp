@@ -8,6 +8,7 @@
 #include <cinttypes>
 
 #include "platform/directshow_ids.h"
+#include "platform/time_units.h"
 #include "support/trace/name_tables.h"
 #include "support/trace/number_text.h"
 #include "support/trace/text_ring.h"
@@ -46,13 +47,13 @@ const char* RenderDeviceToText(LONG_PTR device) {
 }
 
 const char* FormatDvdTime(EventText& text, DVD_TIMECODE time, int framesPerSecond) {
-    const int milliseconds = MulDiv(time.Frames10 * 10 + time.Frames1, 1000, framesPerSecond);
+    const int milliseconds = MulDiv(time.Frames10 * 10 + time.Frames1, kMsPerSecond, framesPerSecond);
     const int hours = time.Hours10 * 10 + time.Hours1;
     const int minutes = hours * 60 + time.Minutes10 * 10 + time.Minutes1;
     const int64_t seconds = minutes * 60 + time.Seconds10 * 10 + time.Seconds1;
     return text.Format("(EC_DVD_CURRENT_TIME, %d%d:%d%d:%d%d.%03d[%s])", time.Hours10, time.Hours1, time.Minutes10,
                        time.Minutes1, time.Seconds10, time.Seconds1, milliseconds,
-                       MillisecondsToText(seconds * 1000 + milliseconds));
+                       MillisecondsToText(seconds * kMsPerSecond + milliseconds));
 }
 
 }  // namespace

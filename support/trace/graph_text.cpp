@@ -2,6 +2,7 @@
 
 #include <vfwmsgs.h>
 
+#include "platform/time_units.h"
 #include "support/filter_graph/graph_access.h"
 #include "support/registry/class_names.h"
 #include "support/trace/code_text.h"
@@ -12,15 +13,13 @@
 namespace vexa {
 namespace {
 
-constexpr REFERENCE_TIME kUnitsPerMillisecond = 10'000;
-
 using SampleText = TextRing<4, 100>;
 using ObjectText = TextRing<4, 500>;
 
 const char* TimeToText(REFERENCE_TIME time) {
     if (time == INT64_MAX) return "MAX_INT64";
     if (time == -INT64_MAX) return "MIN_INT64";
-    return MillisecondsToText(time / kUnitsPerMillisecond);
+    return MillisecondsToText(time / kTicksPerMs);
 }
 
 struct TimeTexts {
@@ -140,7 +139,7 @@ void TracePin(const char* label, IPin* pin) {
 }
 
 void TraceMilliseconds(REFERENCE_TIME time) {
-    TraceMessage(" %-8lld", time / kUnitsPerMillisecond);
+    TraceMessage(" %-8lld", time / kTicksPerMs);
 }
 
 }  // namespace vexa

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "platform/time_units.h"
 #include "support/trace/text_ring.h"
 #include "support/trace/trace_settings.h"
 
@@ -33,8 +34,9 @@ const char* FormatInGroups(SizeText& text, const char* sign, int64_t magnitude) 
         return text.Format("%s%lld %03lld %03lld %03lld", sign, magnitude / kBillion, group(kMillion), group(kThousand),
                            group(1));
     }
-    if (magnitude >= kMillion)
+    if (magnitude >= kMillion) {
         return text.Format("%s%lld %03lld %03lld", sign, group(kMillion), group(kThousand), group(1));
+    }
     if (magnitude >= kThousand) return text.Format("%s%lld %03lld", sign, group(kThousand), group(1));
     return text.Format("%s%lld", sign, magnitude);
 }
@@ -52,9 +54,9 @@ const char* FormatInUnits(SizeText& text, const char* sign, int64_t magnitude, i
 const char* MillisecondsToText(int64_t milliseconds) {
     static TextRing<16, 31> text;
     if (!IsTraceEnabled()) return "";
-    const int64_t seconds = milliseconds / kThousand;
+    const int64_t seconds = milliseconds / kMsPerSecond;
     if (seconds == 0) return text.Format("%lldms", milliseconds);
-    return text.Format("%lld.%03llds", seconds, std::abs(milliseconds % kThousand));
+    return text.Format("%lld.%03llds", seconds, std::abs(milliseconds % kMsPerSecond));
 }
 
 const char* SizeToText(int64_t size) {

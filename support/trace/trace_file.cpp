@@ -25,7 +25,7 @@ bool EnsureDirectory(const wchar_t* path) {
 
 }  // namespace
 
-void CTraceFile::Append(std::span<const BYTE> bytes) {
+void TraceFile::Append(std::span<const BYTE> bytes) {
     const UniqueHandle file = Open();
     if (!file) return;
     LARGE_INTEGER size;
@@ -33,7 +33,7 @@ void CTraceFile::Append(std::span<const BYTE> bytes) {
     if (SetFilePointerEx(file.Get(), {}, nullptr, FILE_END)) Write(file.Get(), bytes);
 }
 
-UniqueHandle CTraceFile::Open() {
+UniqueHandle TraceFile::Open() {
     if (!mayRelocate_) return OpenOrCreate(path_.data());
 
     UniqueHandle file;
@@ -49,7 +49,7 @@ UniqueHandle CTraceFile::Open() {
 
 // Users may create directories but not files in the root of the system drive, where the trace goes by default. So
 // c:\name.txt becomes c:\name.txt\name.txt.
-bool CTraceFile::MoveIntoDirectory() {
+bool TraceFile::MoveIntoDirectory() {
     const std::wstring_view path = path_.data();
     const std::wstring_view name = path.substr(path.find_last_of(L"\\/:") + 1);
     if (name.empty() || !EnsureDirectory(path_.data())) return false;

@@ -12,12 +12,12 @@
 
 namespace vexa {
 
-class CTraceFile {
+class TraceFile {
 public:
     static constexpr DWORD kBusyLimitMs = 1000;
 
     // The path is cut to MAX_PATH - 1 characters.
-    explicit CTraceFile(std::wstring_view path) { path.copy(path_.data(), MAX_PATH - 1); }
+    explicit TraceFile(std::wstring_view path) { path.copy(path_.data(), MAX_PATH - 1); }
 
     // Waits up to kBusyLimitMs for a busy file. Bytes that cannot be written are dropped.
     void Append(std::span<const BYTE> bytes);

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/time_units.h"
+
 namespace vexa {
 
 // Built before the module's ordinary statics and destroyed after them, so that they can trace.
@@ -15,7 +17,6 @@ namespace vexa {
 
 namespace {
 
-constexpr int kMsPerSecond = 1000;
 constexpr int kMsPerMinute = 60 * kMsPerSecond;
 constexpr int kMsPerHour = 60 * kMsPerMinute;
 constexpr int kMsPerDay = 24 * kMsPerHour;

@@ -14,22 +14,22 @@ constexpr DWORD kFlushPeriodMs = 500;
 constexpr int kMinTimerWriteGapMs = 50;
 
 // A running timer callback may spend its time on a busy file, and its module must stay loaded until it returns.
-constexpr DWORD kCallbackLimitMs = CTraceFile::kBusyLimitMs + kTraceUnloadLimitMs;
+constexpr DWORD kCallbackLimitMs = TraceFile::kBusyLimitMs + kTraceUnloadLimitMs;
 
 const void* ThisModule() {
     return &TraceFlags;
 }
 
 // Holds a lock for a scope if it comes free within the time limit.
-class CTimedLockGuard {
+class TimedLockGuard {
 public:
-    CTimedLockGuard(COwnerLock& lock, DWORD limitMs)
+    TimedLockGuard(COwnerLock& lock, DWORD limitMs)
         : lock_(lock), held_(RetryFor(limitMs, kTraceRetryPauseMs, [&] { return lock.TryLock(); })) {}
-    ~CTimedLockGuard() {
+    ~TimedLockGuard() {
         if (held_) lock_.Unlock();
     }
-    CTimedLockGuard(const CTimedLockGuard&) = delete;
-    CTimedLockGuard& operator=(const CTimedLockGuard&) = delete;
+    TimedLockGuard(const TimedLockGuard&) = delete;
+    TimedLockGuard& operator=(const TimedLockGuard&) = delete;
 
     bool IsHeld() const { return held_; }
 
@@ -98,7 +98,7 @@ void CTraceWriter::Flush() {
 
 void CTraceWriter::FlushFromTimer() {
     // Not queuing up behind another write bounds the time that the callback can take.
-    const CTimedLockGuard fileGuard(fileLock_, 0);
+    const TimedLockGuard fileGuard(fileLock_, 0);
     if (fileGuard.IsHeld() && sinceLastWrite_.GetElapsedMs() > kMinTimerWriteGapMs) Flush();
 }
 
@@ -122,10 +122,10 @@ void CTraceWriter::DetachModule() {
     // In this order, text that another module appends meanwhile is either written here or starts a new timer there.
     RemoveOwnFlushTimer();
     // At the end of the process a lock may belong to a thread that no longer exists.
-    const CTimedLockGuard fileGuard(fileLock_, kTraceUnloadLimitMs);
+    const TimedLockGuard fileGuard(fileLock_, kTraceUnloadLimitMs);
     if (!fileGuard.IsHeld()) return;
     CHeapBuffer text;
-    if (const CTimedLockGuard pendingGuard(pendingLock_, kTraceUnloadLimitMs); pendingGuard.IsHeld()) {
+    if (const TimedLockGuard pendingGuard(pendingLock_, kTraceUnloadLimitMs); pendingGuard.IsHeld()) {
         text.SwapStorage(pending_);
     }
     WritePending(text);

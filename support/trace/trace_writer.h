@@ -58,7 +58,7 @@ private:
 
     // Taken first, and held from taking the pending text until it is written, which keeps the lines in order.
     COwnerLock fileLock_;
-    CTraceFile file_;
+    TraceFile file_;
     CStopwatch sinceLastWrite_;
 
     std::atomic<int> moduleCount_ = 0;

@@ -10,7 +10,7 @@
 #include "platform/com_ptr.h"
 #include "platform/unique_handle.h"
 
-namespace vexa {
+namespace vexa::test {
 namespace {
 
 ComPtr<IMFMediaType> MakeVideoType(const GUID& subtype) {
@@ -97,4 +97,4 @@ TEST_CASE("A header that claims more than its block holds is refused") {
 }
 
 }  // namespace
-}  // namespace vexa
+}  // namespace vexa::test

@@ -6,7 +6,7 @@
 #include "platform/com_ptr.h"
 #include "platform/unique_handle.h"
 
-namespace vexa {
+namespace vexa::test {
 namespace {
 
 ULONG ReferencesOf(IUnknown& object) {
@@ -55,4 +55,4 @@ TEST_CASE("A unique resource is closed once, by its last owner") {
 }
 
 }  // namespace
-}  // namespace vexa
+}  // namespace vexa::test

@@ -13,12 +13,12 @@
 
 namespace vexa::test {
 
-class CDebuggerOutput {
+class DebuggerOutput {
 public:
-    explicit CDebuggerOutput(uint32_t flags = TRACE_ENABLED | TRACE_DEBUGGER) : oldFlags_(TraceFlags.exchange(flags)) {
+    explicit DebuggerOutput(uint32_t flags = TRACE_ENABLED | TRACE_DEBUGGER) : oldFlags_(TraceFlags.exchange(flags)) {
         text_.clear();
     }
-    ~CDebuggerOutput() { TraceFlags = oldFlags_; }
+    ~DebuggerOutput() { TraceFlags = oldFlags_; }
 
     // The text that has arrived since the last call.
     std::string Take() { return std::exchange(text_, {}); }
@@ -28,7 +28,7 @@ private:
 
     static inline std::string text_;
     uint32_t oldFlags_;
-    CImportOverride override_{OutputDebugStringA, Collect};
+    ImportOverride override_{OutputDebugStringA, Collect};
 };
 
 }  // namespace vexa::test

@@ -10,9 +10,9 @@
 
 namespace vexa::test {
 
-class CFakeClocks {
+class FakeClocks {
 public:
-    CFakeClocks() {
+    FakeClocks() {
         count_ = 0;
         counterWorks_ = true;
     }
@@ -36,8 +36,8 @@ private:
     static inline int64_t count_ = 0;
     static inline DWORD tick_ = 0;
     static inline bool counterWorks_ = true;
-    CImportOverride counter_{QueryPerformanceCounter, ReadCounter};
-    CImportOverride ticks_{GetTickCount, ReadTick};
+    ImportOverride counter_{QueryPerformanceCounter, ReadCounter};
+    ImportOverride ticks_{GetTickCount, ReadTick};
 };
 
 }  // namespace vexa::test

@@ -11,21 +11,22 @@
 
 namespace vexa::test {
 
-class CImportOverride {
+class ImportOverride {
 public:
     template <typename Function>
-    CImportOverride(Function* original, Function* replacement) : original_(reinterpret_cast<void*>(original)) {
+    ImportOverride(Function* original, Function* replacement) {
         const std::span<void*> table = ImportAddressTable();
-        const auto slot = std::ranges::find(table, original_);
+        const auto slot = std::ranges::find(table, reinterpret_cast<void*>(original));
         REQUIRE(slot != table.end());
         slot_ = &*slot;
         DWORD protection = 0;
-        REQUIRE(VirtualProtect(slot_, sizeof(*slot_), PAGE_READWRITE, &protection));
-        *slot_ = reinterpret_cast<void*>(replacement);
+        REQUIRE(VirtualProtect(slot_, sizeof *slot_, PAGE_READWRITE, &protection));
+        // The compiler takes the table for constant, and might read `original` from it again after this change.
+        original_ = InterlockedExchangePointer(slot_, reinterpret_cast<void*>(replacement));
     }
-    ~CImportOverride() { *slot_ = original_; }
-    CImportOverride(const CImportOverride&) = delete;
-    CImportOverride& operator=(const CImportOverride&) = delete;
+    ~ImportOverride() { *slot_ = original_; }
+    ImportOverride(const ImportOverride&) = delete;
+    ImportOverride& operator=(const ImportOverride&) = delete;
 
 private:
     static std::span<void*> ImportAddressTable() {
@@ -36,7 +37,7 @@ private:
         return {reinterpret_cast<void**>(image + table.VirtualAddress), table.Size / sizeof(void*)};
     }
 
-    void* original_;
+    void* original_ = nullptr;
     void** slot_ = nullptr;
 };
 

@@ -1,7 +1,5 @@
 #include "tests/transform/client.h"
 
-#include <process.h>
-
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -41,11 +39,6 @@ ComPtr<IMFSample> MakeOutputSampleFor(IMFTransform& transform) {
     MFT_OUTPUT_STREAM_INFO info{};
     Must(transform.GetOutputStreamInfo(0, &info));
     return MakeOutputSample(info.cbSize);
-}
-
-unsigned __stdcall RunThreadBody(void* body) {
-    (*static_cast<std::function<void()>*>(body))();
-    return 0;
 }
 
 }  // namespace
@@ -170,12 +163,6 @@ std::string DropPattern(IMFTransform& transform, std::span<const uint8_t> frame,
         pattern += result == S_OK ? 'k' : 'd';
     }
     return pattern;
-}
-
-TestThread::TestThread(std::function<void()> body)
-    : body_(std::move(body)),
-      thread_(std::bit_cast<HANDLE>(_beginthreadex(nullptr, 0, RunThreadBody, &body_, 0, nullptr))) {
-    if (!thread_) throw std::runtime_error("a thread does not start");
 }
 
 }  // namespace vexa::test

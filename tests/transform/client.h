@@ -6,7 +6,6 @@
 #include <windows.h>
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -103,21 +102,5 @@ inline ULONG ReferencesOf(IUnknown& object) {
     object.AddRef();
     return object.Release();
 }
-
-// Runs a function, which must not throw, on a thread of its own. The destructor waits for it.
-class TestThread {
-public:
-    explicit TestThread(std::function<void()> body);
-    ~TestThread() { Wait(INFINITE); }
-    TestThread(const TestThread&) = delete;
-    TestThread& operator=(const TestThread&) = delete;
-
-    // Whether the function has returned within that time.
-    bool Wait(DWORD milliseconds) const { return WaitForSingleObject(thread_.Get(), milliseconds) == WAIT_OBJECT_0; }
-
-private:
-    std::function<void()> body_;
-    UniqueHandle thread_;
-};
 
 }  // namespace vexa::test

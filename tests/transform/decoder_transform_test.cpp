@@ -6,6 +6,7 @@
 #include <list>
 #include <random>
 
+#include "tests/platform/test_thread.h"
 #include "tests/transform/fake_codec.h"
 #include "transform/identifiers.h"
 

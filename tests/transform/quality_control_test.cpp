@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "tests/platform/test_thread.h"
 #include "tests/transform/fake_codec.h"
 #include "transform/frame_dropper.h"
 

@@ -3,8 +3,11 @@
 #include <doctest/doctest.h>
 
 #include <array>
+#include <bit>
 #include <string>
 
+#include "tests/support/import_override.h"
+#include "tests/support/registry/private_registry.h"
 #include "tests/transform/fake_codec.h"
 #include "transform/handler_registration.h"
 #include "transform/settings.h"
@@ -72,6 +75,57 @@ TEST_CASE("Stored settings can be read, and give the transform no attributes") {
     RegDeleteKeyA(HKEY_CURRENT_USER, name);
     CHECK(OpenSettingsKey(key) == ERROR_FILE_NOT_FOUND);
     CHECK(key);
+}
+
+constexpr const char* kServerKey = R"(CLSID\{7C4E19A2-0B6D-4F83-9E25-4A1D6C8B3F70}\InprocServer32)";
+
+// Registers the test program itself, which carries no type library, and keeps the text of a message box.
+struct RegistrationFixture : PrivateRegistry {
+    static int WINAPI KeepMessage(HWND /*owner*/, const char* text, const char* caption, UINT /*style*/) {
+        message = std::string(caption) + ": " + text;
+        return IDOK;
+    }
+
+    static HRESULT Register() {
+        const ImportOverride box(&MessageBoxA, &KeepMessage);
+        message.clear();
+        return RegisterServer(GetModuleHandleW(nullptr));
+    }
+
+    static inline std::string message;
+};
+
+HRESULT WINAPI RefuseTransform(CLSID /*clsid*/, GUID /*category*/, wchar_t* /*name*/, UINT32 /*flags*/,
+                               UINT32 /*inputCount*/, MFT_REGISTER_TYPE_INFO* /*inputs*/, UINT32 /*outputCount*/,
+                               MFT_REGISTER_TYPE_INFO* /*outputs*/, IMFAttributes* /*attributes*/) {
+    return E_ACCESSDENIED;
+}
+
+DWORD WINAPI CutModulePath(HMODULE /*module*/, char* /*path*/, DWORD size) {
+    return size;
+}
+
+TEST_CASE_FIXTURE(RegistrationFixture,
+                  "Registration succeeds without the type library, and names the file that lacks it") {
+    CHECK(Register() == S_OK);
+    CHECK(message == "Error: Failed to register type library: " + ValuesOf(HKEY_CLASSES_ROOT, kServerKey)[""]);
+    CHECK(KeyExists(HKEY_CLASSES_ROOT, R"(MediaFoundation\Transforms\7c4e19a2-0b6d-4f83-9e25-4a1d6c8b3f70)"));
+}
+
+TEST_CASE_FIXTURE(RegistrationFixture, "Registration stops at a failure of the class keys or of Media Foundation") {
+    // The header does not mark the function as imported, so its name would give the address of a stub.
+    const FARPROC imported = GetProcAddress(GetModuleHandleW(L"mfplat.dll"), "MFTRegister");
+    const ImportOverride refusal(std::bit_cast<decltype(&MFTRegister)>(imported), &RefuseTransform);
+    SUBCASE("the module's path is too long") {
+        const ImportOverride cut(&GetModuleFileNameA, &CutModulePath);
+        CHECK(Register() == E_FAIL);
+        CHECK(ValuesOf(HKEY_CLASSES_ROOT, kServerKey).empty());
+    }
+    SUBCASE("Media Foundation refuses") {
+        CHECK(Register() == E_ACCESSDENIED);
+        CHECK(ValuesOf(HKEY_CLASSES_ROOT, kServerKey)["ThreadingModel"] == "Both");
+    }
+    CHECK(message.empty());
 }
 
 int refusedWindows = 0;

@@ -14,6 +14,7 @@
 #include <list>
 #include <vector>
 
+#include "tests/platform/test_thread.h"
 #include "tests/transform/clip_frame.h"
 #include "transform/identifiers.h"
 

@@ -10,7 +10,7 @@
 #include "platform/unique_handle.h"
 #include "support/system/last_error.h"
 
-namespace vexa {
+namespace vexa::test {
 namespace {
 
 using namespace std::string_literals;
@@ -20,9 +20,9 @@ std::string ContentOf(const CBaseBuffer& buffer) {
 }
 
 // Holds at most 8 bytes. It moves and spoils its block whenever it grows, which shows up a stale pointer.
-class CTinyBuffer : public CBaseBuffer {
+class TinyBuffer : public CBaseBuffer {
 public:
-    CTinyBuffer() : CBaseBuffer([](void*) {}, Reallocate) {}
+    TinyBuffer() : CBaseBuffer([](void*) {}, Reallocate) {}
 
 private:
     static void* Reallocate(void* block, int size) {
@@ -80,7 +80,7 @@ TEST_CASE("Text operations leave exactly one NUL") {
 }
 
 TEST_CASE("A buffer can append its own content") {
-    CTinyBuffer text;
+    TinyBuffer text;
     text.Format("abc");
     CHECK(text.AppendText(text) == S_OK);
     CHECK(ContentOf(text) == "abcabc\0"s);
@@ -103,7 +103,7 @@ TEST_CASE("Text that takes three bytes a character converts to UTF-8 and back") 
 }
 
 TEST_CASE("A failed operation is reported and leaves the bytes as they were") {
-    CTinyBuffer buffer;
+    TinyBuffer buffer;
     buffer.Assign("12345678", 8);
     const auto* const original = reinterpret_cast<const BYTE*>("9");
     const BYTE* piece = original;
@@ -156,4 +156,4 @@ TEST_CASE("The last error becomes a result code") {
 }
 
 }  // namespace
-}  // namespace vexa
+}  // namespace vexa::test

@@ -41,9 +41,9 @@ struct Sited : ComObject<IObjectWithSite> {
     ComPtr<Provider> site;
 };
 
-TEST_CASE_FIXTURE(CTestGraph, "A friendly name is the filter's own, its class's, the graph's or the default") {
-    const CPrivateRegistry registry;
-    CTestFilter& filter = Add(nullptr, 0, 1);
+TEST_CASE_FIXTURE(TestGraph, "A friendly name is the filter's own, its class's, the graph's or the default") {
+    const PrivateRegistry registry;
+    TestFilter& filter = Add(nullptr, 0, 1);
     char name[32] = "";
     CHECK(GetFilterFriendlyName(&filter, name));
     CHECK(std::string(name) == "VEXA Multimedia Component");
@@ -64,9 +64,9 @@ TEST_CASE_FIXTURE(CTestGraph, "A friendly name is the filter's own, its class's,
     CHECK(GetObjectFriendlyName(&filter.outputs[0], name) == E_NOINTERFACE);
 }
 
-TEST_CASE_FIXTURE(CTestGraph, "A pin tells the name, class and kind of its filter") {
-    CTestFilter& filter = Add(L"Renderer", 1, 0);
-    CTestPin* pin = &filter.inputs[0];
+TEST_CASE_FIXTURE(TestGraph, "A pin tells the name, class and kind of its filter") {
+    TestFilter& filter = Add(L"Renderer", 1, 0);
+    TestPin* pin = &filter.inputs[0];
     CHECK(std::wstring(UniqueBstr(GetPinFilterName(pin)).Get()) == L"Renderer");
     CHECK(PinFilterNameEquals(pin, L"Renderer"));
     CHECK_FALSE(PinFilterNameEquals(pin, L"renderer"));
@@ -84,8 +84,8 @@ TEST_CASE_FIXTURE(CTestGraph, "A pin tells the name, class and kind of its filte
     CHECK_FALSE(PinFilterNameEquals(pin, L""));
 }
 
-TEST_CASE_FIXTURE(CTestGraph, "A graph is searched for classes and for the library's other filters") {
-    CTestFilter& filter = Add(L"First", 0, 0);
+TEST_CASE_FIXTURE(TestGraph, "A graph is searched for classes and for the library's other filters") {
+    TestFilter& filter = Add(L"First", 0, 0);
     Add(L"Second", 0, 0).clsid = CLSID_VideoRenderer;
     CHECK(GraphHasFilterOfClass(graph.Get(), CLSID_VideoRenderer));
     for (IFilterGraph* without : {graph.Get(), static_cast<IGraphBuilder*>(nullptr)}) {
@@ -98,10 +98,10 @@ TEST_CASE_FIXTURE(CTestGraph, "A graph is searched for classes and for the libra
     CHECK(GraphHasSiblingSourceFilter(graph.Get()));
 }
 
-TEST_CASE_FIXTURE(CTestGraph, "A frame time of 0 sends the search for a frame rate upstream, along video only") {
-    CTestFilter& source = Add(L"Source", 0, 4);
-    CTestFilter& mixer = Add(L"Mixer", 4, 1);
-    CTestPin* input = &Add(L"Sink", 1, 0).inputs[0];
+TEST_CASE_FIXTURE(TestGraph, "A frame time of 0 sends the search for a frame rate upstream, along video only") {
+    TestFilter& source = Add(L"Source", 0, 4);
+    TestFilter& mixer = Add(L"Mixer", 4, 1);
+    TestPin* input = &Add(L"Sink", 1, 0).inputs[0];
     double rate = -1;
     CHECK(FAILED(GetUpstreamFrameRate(input, &rate)));
     CHECK(GetConnectionKind(input) == ConnectionKind::None);
@@ -120,7 +120,7 @@ TEST_CASE_FIXTURE(CTestGraph, "A frame time of 0 sends the search for a frame ra
     CHECK(rate == 25);
 }
 
-TEST_CASE_FIXTURE(CTestGraph, "A media time becomes a frame number through the object's seeking interface") {
+TEST_CASE_FIXTURE(TestGraph, "A media time becomes a frame number through the object's seeking interface") {
     struct Seeking : ComObject<IMediaSeeking> {
         STDMETHODIMP ConvertTimeFormat(LONGLONG* out, const GUID* to, LONGLONG time, const GUID* from) override {
             *out = time / 400'000;
@@ -165,7 +165,7 @@ TEST_CASE("A service comes from the site before the object itself") {
     CHECK(GetRefCount(object->site.Get()) == 2);
 }
 
-TEST_CASE_FIXTURE(CTestGraph, "Only the chosen properties of a sample are copied, and only data that fit") {
+TEST_CASE_FIXTURE(TestGraph, "Only the chosen properties of a sample are copied, and only data that fit") {
     const auto source = MakeSample(16);
     LONGLONG times[] = {1, 2, 3, 4};
     CMediaTypeHolder type(MEDIATYPE_Audio);

@@ -11,7 +11,7 @@ namespace vexa::test {
 namespace {
 
 // The source feeds a splitter, whose two branches join again in a mixer, which feeds the sink.
-struct Diamond : CTestGraph {
+struct Diamond : TestGraph {
     Diamond() {
         const auto type = VideoWithFrameTime(100);
         Connect(output, splitter.inputs[0], type);
@@ -20,11 +20,11 @@ struct Diamond : CTestGraph {
         Connect(mixer.outputs[0], sink.inputs[0], type);
     }
 
-    CTestFilter& source = Add(L"Source", 0, 1);
-    CTestFilter& splitter = Add(L"Splitter", 1, 3);
-    CTestFilter& mixer = Add(L"Mixer", 2, 1);
-    CTestFilter& sink = Add(L"Sink", 1, 0);
-    CTestPin& output = source.outputs[0];
+    TestFilter& source = Add(L"Source", 0, 1);
+    TestFilter& splitter = Add(L"Splitter", 1, 3);
+    TestFilter& mixer = Add(L"Mixer", 2, 1);
+    TestFilter& sink = Add(L"Sink", 1, 0);
+    TestPin& output = source.outputs[0];
     CMediaTypeHolder newType = VideoWithFrameTime(200);
 };
 
@@ -72,13 +72,13 @@ TEST_CASE_FIXTURE(Diamond, "A reconnection that goes wrong says so and runs the 
         CHECK(mixer.inputs[1].peer == &splitter.outputs[2]);
     }
     SUBCASE("the pin has no filter") {
-        CTestPin& orphan = Add(nullptr, 0, 1).outputs[0];
+        TestPin& orphan = Add(nullptr, 0, 1).outputs[0];
         orphan.hidesOwner = true;
         CHECK(ReconnectFilterPins(graph.Get(), &orphan, &newType) == E_FAIL);
     }
     SUBCASE("the snapshot is full") {
-        CTestFilter& wide = Add(L"Wide", 1, kMaxSnapshotConnections);
-        for (CTestPin& pin : wide.outputs) pin.peer = &sink.inputs[0];
+        TestFilter& wide = Add(L"Wide", 1, kMaxSnapshotConnections);
+        for (TestPin& pin : wide.outputs) pin.peer = &sink.inputs[0];
         splitter.outputs[1].peer = &wide.inputs[0];
         CHECK(ReconnectFilterPins(graph.Get(), &output, &newType) == kSnapshotFull);
         CHECK(output.connections == 1);
@@ -87,6 +87,13 @@ TEST_CASE_FIXTURE(Diamond, "A reconnection that goes wrong says so and runs the 
     CHECK(output.peer == &splitter.inputs[0]);
     CHECK(sink.stops == 1);
     CHECK(sink.state == State_Running);
+}
+
+TEST_CASE_FIXTURE(Diamond, "A graph that does not start again after a reconnection is reported") {
+    REQUIRE(SUCCEEDED(control->Pause()));
+    mixer.refusesToStart = true;
+    CHECK(ReconnectFilterPins(graph.Get(), &output, &newType) == E_ACCESSDENIED);
+    CHECK(sink.inputs[0].connections == 2);
 }
 
 TEST_CASE_FIXTURE(Diamond, "A refused type falls back on the graph's own way to connect") {

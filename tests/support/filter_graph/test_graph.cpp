@@ -9,9 +9,9 @@
 namespace vexa::test {
 namespace {
 
-class CPinEnumerator final : public ComObject<IEnumPins> {
+class PinEnumerator final : public ComObject<IEnumPins> {
 public:
-    explicit CPinEnumerator(CTestFilter* filter) : filter_(filter) {}
+    explicit PinEnumerator(TestFilter* filter) : filter_(filter) {}
 
     STDMETHODIMP Next(ULONG, IPin** out, ULONG* fetched) override {
         const size_t inputs = filter_->inputs.size();
@@ -30,29 +30,29 @@ public:
     STDMETHODIMP Clone(IEnumPins**) override { return E_NOTIMPL; }
 
 private:
-    ComPtr<CTestFilter> filter_;
+    ComPtr<TestFilter> filter_;
     size_t next_ = 0;
 };
 
 }  // namespace
 
-HRESULT CTestPin::QueryInterface(REFIID iid, void** out) {
+HRESULT TestPin::QueryInterface(REFIID iid, void** out) {
     *out = iid == IID_IUnknown || iid == IID_IPin ? ComPtr<IPin>(this).Detach() : nullptr;
     return *out ? S_OK : E_NOINTERFACE;
 }
 
-ULONG CTestPin::AddRef() {
+ULONG TestPin::AddRef() {
     return owner_.AddRef();
 }
 
-ULONG CTestPin::Release() {
+ULONG TestPin::Release() {
     return owner_.Release();
 }
 
-HRESULT CTestPin::Connect(IPin* receiver, const AM_MEDIA_TYPE* offered) {
+HRESULT TestPin::Connect(IPin* receiver, const AM_MEDIA_TYPE* offered) {
     if (peer) return VFW_E_ALREADY_CONNECTED;
     if (!offered) {
-        const auto input = std::ranges::find_if(owner_.inputs, &CTestPin::peer);
+        const auto input = std::ranges::find_if(owner_.inputs, &TestPin::peer);
         offered = input == owner_.inputs.end() ? &type : &input->type;
     }
     const CMediaTypeHolder agreed(*offered);
@@ -60,7 +60,7 @@ HRESULT CTestPin::Connect(IPin* receiver, const AM_MEDIA_TYPE* offered) {
     return FAILED(result) ? result : ReceiveConnection(receiver, &agreed);
 }
 
-HRESULT CTestPin::ReceiveConnection(IPin* connector, const AM_MEDIA_TYPE* offered) {
+HRESULT TestPin::ReceiveConnection(IPin* connector, const AM_MEDIA_TYPE* offered) {
     if (owner_.state != State_Stopped) return VFW_E_NOT_STOPPED;
     if (peer) return VFW_E_ALREADY_CONNECTED;
     if (refuses || offered->majortype == GUID_NULL) return VFW_E_TYPE_NOT_ACCEPTED;
@@ -69,85 +69,86 @@ HRESULT CTestPin::ReceiveConnection(IPin* connector, const AM_MEDIA_TYPE* offere
     return type.Assign(*offered);
 }
 
-HRESULT CTestPin::Disconnect() {
+HRESULT TestPin::Disconnect() {
     if (owner_.state != State_Stopped) return VFW_E_NOT_STOPPED;
     return std::exchange(peer, nullptr) ? S_OK : S_FALSE;
 }
 
-HRESULT CTestPin::ConnectedTo(IPin** out) {
+HRESULT TestPin::ConnectedTo(IPin** out) {
     ComPtr(peer).CopyTo(out);
     return peer ? S_OK : VFW_E_NOT_CONNECTED;
 }
 
-HRESULT CTestPin::ConnectionMediaType(AM_MEDIA_TYPE* out) {
+HRESULT TestPin::ConnectionMediaType(AM_MEDIA_TYPE* out) {
     return peer ? MediaTypeCopy(*out, type) : VFW_E_NOT_CONNECTED;
 }
 
-HRESULT CTestPin::QueryPinInfo(PIN_INFO* info) {
+HRESULT TestPin::QueryPinInfo(PIN_INFO* info) {
     *info = {hidesOwner ? nullptr : ComPtr<IBaseFilter>(&owner_).Detach(), direction_, L"Pin"};
     return S_OK;
 }
 
-HRESULT CTestPin::QueryDirection(PIN_DIRECTION* out) {
+HRESULT TestPin::QueryDirection(PIN_DIRECTION* out) {
     *out = direction_;
     return S_OK;
 }
 
-CTestFilter::CTestFilter(size_t inputCount, size_t outputCount) {
+TestFilter::TestFilter(size_t inputCount, size_t outputCount) {
     while (inputs.size() < inputCount) inputs.emplace_back(*this, PINDIR_INPUT);
     while (outputs.size() < outputCount) outputs.emplace_back(*this, PINDIR_OUTPUT);
 }
 
-HRESULT CTestFilter::QueryInterface(REFIID iid, void** out) {
+HRESULT TestFilter::QueryInterface(REFIID iid, void** out) {
     if (ownName && iid == __uuidof(IFilterName)) return ownName->QueryInterface(iid, out);
     return ComObject::QueryInterface(iid, out);
 }
 
-HRESULT CTestFilter::GetClassID(CLSID* out) {
+HRESULT TestFilter::GetClassID(CLSID* out) {
     *out = clsid;
     return clsid == GUID_NULL ? E_NOTIMPL : S_OK;
 }
 
-HRESULT CTestFilter::Enter(FILTER_STATE next) {
+HRESULT TestFilter::Enter(FILTER_STATE next) {
+    if (refusesToStart && next != State_Stopped) return E_ACCESSDENIED;
     state = next;
     return S_OK;
 }
 
-HRESULT CTestFilter::Stop() {
+HRESULT TestFilter::Stop() {
     ++stops;
     return Enter(State_Stopped);
 }
 
-HRESULT CTestFilter::GetState(DWORD, FILTER_STATE* out) {
+HRESULT TestFilter::GetState(DWORD, FILTER_STATE* out) {
     *out = state;
     return S_OK;
 }
 
-HRESULT CTestFilter::EnumPins(IEnumPins** out) {
-    *out = MakeComObject<CPinEnumerator>(this).Detach();
+HRESULT TestFilter::EnumPins(IEnumPins** out) {
+    *out = MakeComObject<PinEnumerator>(this).Detach();
     return S_OK;
 }
 
-HRESULT CTestFilter::QueryFilterInfo(FILTER_INFO* info) {
+HRESULT TestFilter::QueryFilterInfo(FILTER_INFO* info) {
     *info = {L"", ComPtr(graph_).Detach()};
     name_.copy(info->achName, MAX_FILTER_NAME - 1);
     return S_OK;
 }
 
-HRESULT CTestFilter::JoinFilterGraph(IFilterGraph* graph, LPCWSTR name) {
+HRESULT TestFilter::JoinFilterGraph(IFilterGraph* graph, LPCWSTR name) {
     graph_ = graph;
     name_ = name ? name : L"";
     return S_OK;
 }
 
-CTestGraph::CTestGraph() {
+TestGraph::TestGraph() {
     REQUIRE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_MULTITHREADED)));
     REQUIRE(CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder, graph.PutVoid()) ==
             S_OK);
     REQUIRE(graph.As(control) == S_OK);
 }
 
-CTestGraph::~CTestGraph() {
+TestGraph::~TestGraph() {
     control->Stop();
     control.Reset();
     CHECK(graph.Detach()->Release() == 0);
@@ -156,13 +157,13 @@ CTestGraph::~CTestGraph() {
     CoUninitialize();
 }
 
-CTestFilter& CTestGraph::Add(const wchar_t* name, size_t inputCount, size_t outputCount) {
-    const auto& filter = filters_.emplace_back(MakeComObject<CTestFilter>(inputCount, outputCount));
+TestFilter& TestGraph::Add(const wchar_t* name, size_t inputCount, size_t outputCount) {
+    const auto& filter = filters_.emplace_back(MakeComObject<TestFilter>(inputCount, outputCount));
     if (name) REQUIRE(graph->AddFilter(filter.Get(), name) == S_OK);
     return *filter;
 }
 
-void CTestGraph::Connect(CTestPin& output, CTestPin& input, const AM_MEDIA_TYPE& type) const {
+void TestGraph::Connect(TestPin& output, TestPin& input, const AM_MEDIA_TYPE& type) const {
     REQUIRE(graph->ConnectDirect(&output, &input, &type) == S_OK);
 }
 
@@ -176,7 +177,7 @@ CMediaTypeHolder VideoWithFrameTime(REFERENCE_TIME frameTime) {
     return type;
 }
 
-ComPtr<IMediaSample> CTestGraph::MakeSample(long size) {
+ComPtr<IMediaSample> TestGraph::MakeSample(long size) {
     auto& allocator = allocators_.emplace_back();
     REQUIRE(CoCreateInstance(CLSID_MemoryAllocator, nullptr, CLSCTX_INPROC_SERVER, IID_IMemAllocator,
                              allocator.PutVoid()) == S_OK);

@@ -16,12 +16,12 @@
 
 namespace vexa::test {
 
-class CTestFilter;
+class TestFilter;
 
 // A pin shares the reference count of its filter.
-class CTestPin final : public IPin {
+class TestPin final : public IPin {
 public:
-    CTestPin(CTestFilter& owner, PIN_DIRECTION direction) : owner_(owner), direction_(direction) {}
+    TestPin(TestFilter& owner, PIN_DIRECTION direction) : owner_(owner), direction_(direction) {}
 
     STDMETHODIMP QueryInterface(REFIID iid, void** out) override;
     STDMETHODIMP_(ULONG) AddRef() override;
@@ -51,13 +51,13 @@ public:
     bool hidesOwner = false;
 
 private:
-    CTestFilter& owner_;
+    TestFilter& owner_;
     PIN_DIRECTION direction_;
 };
 
-class CTestFilter final : public ComObject<IBaseFilter, IMediaFilter, IPersist> {
+class TestFilter final : public ComObject<IBaseFilter, IMediaFilter, IPersist> {
 public:
-    CTestFilter(size_t inputCount, size_t outputCount);
+    TestFilter(size_t inputCount, size_t outputCount);
 
     STDMETHODIMP QueryInterface(REFIID iid, void** out) override;
     STDMETHODIMP GetClassID(CLSID* out) override;
@@ -73,12 +73,13 @@ public:
     STDMETHODIMP JoinFilterGraph(IFilterGraph* graph, LPCWSTR name) override;
     STDMETHODIMP QueryVendorInfo(LPWSTR*) override { return E_NOTIMPL; }
 
-    std::deque<CTestPin> inputs;
-    std::deque<CTestPin> outputs;
+    std::deque<TestPin> inputs;
+    std::deque<TestPin> outputs;
     CLSID clsid{};
     ComPtr<IFilterName> ownName;
     FILTER_STATE state = State_Stopped;
     int stops = 0;
+    bool refusesToStart = false;
     bool losesSyncOnce = false;  // The next enumerator has to start over after its last pin.
 
 private:
@@ -89,21 +90,21 @@ private:
 };
 
 // When it goes, it checks that nobody kept a reference to the graph or to one of its filters.
-class CTestGraph {
+class TestGraph {
 public:
-    CTestGraph();
-    ~CTestGraph();
+    TestGraph();
+    ~TestGraph();
 
     // A filter without a name stays outside the graph.
-    CTestFilter& Add(const wchar_t* name, size_t inputCount, size_t outputCount);
-    void Connect(CTestPin& output, CTestPin& input, const AM_MEDIA_TYPE& type) const;
+    TestFilter& Add(const wchar_t* name, size_t inputCount, size_t outputCount);
+    void Connect(TestPin& output, TestPin& input, const AM_MEDIA_TYPE& type) const;
     ComPtr<IMediaSample> MakeSample(long size);
 
     ComPtr<IGraphBuilder> graph;
     ComPtr<IMediaControl> control;
 
 private:
-    std::deque<ComPtr<CTestFilter>> filters_;
+    std::deque<ComPtr<TestFilter>> filters_;
     std::deque<ComPtr<IMemAllocator>> allocators_;
 };
 

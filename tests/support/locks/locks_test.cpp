@@ -6,22 +6,18 @@
 
 #include "support/locks/auto_lock_section.h"
 #include "support/locks/owner_lock.h"
+#include "tests/platform/test_thread.h"
 
-namespace vexa {
+namespace vexa::test {
 namespace {
 
 bool AnotherThreadCanTake(COwnerLock& lock) {
-    const LPTHREAD_START_ROUTINE tryLock = [](void* context) WINAPI -> DWORD {
-        auto* contended = static_cast<COwnerLock*>(context);
-        if (!contended->TryLock()) return FALSE;
-        contended->Unlock();
-        return TRUE;
-    };
-    HANDLE thread = CreateThread(nullptr, 0, tryLock, &lock, 0, nullptr);
-    REQUIRE(WaitForSingleObject(thread, INFINITE) == WAIT_OBJECT_0);
-    DWORD taken = FALSE;
-    GetExitCodeThread(thread, &taken);
-    CloseHandle(thread);
+    bool taken = false;
+    const TestThread thread([&] {
+        taken = lock.TryLock();
+        if (taken) lock.Unlock();
+    });
+    REQUIRE(thread.Wait(INFINITE));
     return taken;
 }
 
@@ -50,4 +46,4 @@ TEST_CASE("A guard releases its lock when an exception leaves the scope") {
 }
 
 }  // namespace
-}  // namespace vexa
+}  // namespace vexa::test

@@ -98,15 +98,15 @@ TEST_CASE("An MPEG-2 block gives its sequence header to the bitmap header, or it
 }
 
 TEST_CASE("A grey block converts unless its header extension would be cut off") {
-    const VideoSketch grey{.formatType = FORMAT_VGRYVideoInfo, .blockSize = 144, .bitCount = 16};
-    CMediaTypeHolder type = MakeVideoType(grey);
+    const VideoSketch gray{.formatType = FORMAT_VGRYVideoInfo, .blockSize = 144, .bitCount = 16};
+    CMediaTypeHolder type = MakeVideoType(gray);
     REQUIRE(MakeVideoInfoInPlace(type, PictureAspect::Fit) == S_OK);
     CHECK((type.formattype == FORMAT_VideoInfo && type.cbFormat == 144));
-    type = MakeVideoType(grey);
+    type = MakeVideoType(gray);
     REQUIRE(MakeVideoInfo2InPlace(type) == S_OK);
     CHECK(type.cbFormat == 112);
 
-    type = MakeVideoType(grey);
+    type = MakeVideoType(gray);
     HeaderOf(type).biSize = 84;
     CHECK(MakeVideoInfo2InPlace(type) == VFW_E_INVALID_MEDIA_TYPE);
     CHECK((type.formattype == FORMAT_VGRYVideoInfo && type.cbFormat == 144));

@@ -25,7 +25,7 @@ TEST_CASE("Black has luma 16 and neutral chroma wherever the format keeps them")
 
 TEST_CASE("A planar frame that is too short for its header is shared out as 4:2:0") {
     const Bytes expected = {16, 16, 16, 16, 128, 128, kUntouched};
-    CDebuggerOutput output;
+    DebuggerOutput output;
     CHECK(Blackened(Fourcc("NV12"), {4, 2}, 7) == expected);
     CHECK(output.Take().find("VSync: warning! ActualLength=7 < (ySize=8) + (uvSize=2) * 2)") != std::string::npos);
     CHECK(Blackened(Fourcc("YV12"), {131072, 131072}, 7) == expected);

@@ -21,9 +21,9 @@ namespace vexa::test {
 namespace {
 
 // A copy of a type whose block lies against a guard page. The holder must never come to free that block.
-class CGuardedType {
+class GuardedType {
 public:
-    explicit CGuardedType(const CMediaTypeHolder& original) : type_(original) {
+    explicit GuardedType(const CMediaTypeHolder& original) : type_(original) {
         constexpr size_t kPageSize = 4096;
         pages_ = static_cast<BYTE*>(VirtualAlloc(nullptr, 2 * kPageSize, MEM_RESERVE, PAGE_NOACCESS));
         REQUIRE(VirtualAlloc(pages_, kPageSize, MEM_COMMIT, PAGE_READWRITE));
@@ -32,12 +32,12 @@ public:
         type_.pbFormat = pages_ + kPageSize - original.cbFormat;
         std::memcpy(type_.pbFormat, original.pbFormat, original.cbFormat);
     }
-    ~CGuardedType() {
+    ~GuardedType() {
         type_.InitEmpty();
         VirtualFree(pages_, 0, MEM_RELEASE);
     }
-    CGuardedType(const CGuardedType&) = delete;
-    CGuardedType& operator=(const CGuardedType&) = delete;
+    GuardedType(const GuardedType&) = delete;
+    GuardedType& operator=(const GuardedType&) = delete;
 
     CMediaTypeHolder& Type() { return type_; }
 
@@ -72,9 +72,9 @@ std::vector<VideoSketch> MalformedBlocks() {
             {.blockSize = kSize, .headerSize = room + 1},
             {.blockSize = kSize, .headerSize = 0 - offset},  // The end of the header wraps round to 0.
             {.blockSize = kSize,
-             .subtype = FourccGuid(kGreyVideoFourcc),
+             .subtype = FourccGuid(kGrayVideoFourcc),
              .bitCount = 16,
-             .compression = kGreyVideoFourcc,
+             .compression = kGrayVideoFourcc,
              .headerSize = room + 1},
             {.blockSize = kSize,
              .subtype = MEDIASUBTYPE_RGB565,
@@ -107,7 +107,7 @@ void ForEachMalformedType(const std::function<void(CMediaTypeHolder&)>& check) {
     for (const VideoSketch& sketch : MalformedBlocks()) {
         CAPTURE(row);
         const CMediaTypeHolder original = MakeVideoType(sketch);
-        CGuardedType guarded(original);
+        GuardedType guarded(original);
         check(guarded.Type());
         CHECK(guarded.Type().formattype == original.formattype);
         CHECK(BytesFrom(guarded.Type()) == BytesFrom(original));

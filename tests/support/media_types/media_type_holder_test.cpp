@@ -14,11 +14,11 @@
 #include "support/media_types/equivalence.h"
 #include "tests/support/import_override.h"
 
-namespace vexa {
+namespace vexa::test {
 namespace {
 
 // A format object that shows how many references the code under test holds.
-struct CFormatObject final : IUnknown {
+struct FormatObject final : IUnknown {
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID /*id*/, void** /*object*/) override { return E_NOINTERFACE; }
     ULONG STDMETHODCALLTYPE AddRef() override { return ++references; }
     ULONG STDMETHODCALLTYPE Release() override { return --references; }
@@ -52,7 +52,7 @@ CMediaTypeHolder VideoType(const GUID& format, size_t size, const BITMAPINFOHEAD
     const bool extended = format == FORMAT_VideoInfo2 || format == FORMAT_MPEG2Video;
     const size_t offset = extended ? 72 : 48;
     std::vector<BYTE> block(std::max<size_t>(size, offset + 40));
-    std::memcpy(&block[offset], &header, sizeof(header));
+    std::memcpy(&block[offset], &header, sizeof header);
     std::iota(block.data() + offset + 40, block.data() + block.size(), BYTE{1});
     auto& info = *reinterpret_cast<VIDEOINFOHEADER2*>(block.data());
     info.dwBitRate = 12345;
@@ -74,7 +74,7 @@ void* WINAPI NoTaskMemory(SIZE_T /*size*/) {
 }
 
 TEST_CASE("Every copy of a media type has its own block and its own reference") {
-    CFormatObject object;
+    FormatObject object;
     {
         CMediaTypeHolder source = VideoType(FORMAT_VideoInfo, 88);
         object.AttachTo(source);
@@ -95,12 +95,12 @@ TEST_CASE("Every copy of a media type has its own block and its own reference") 
 }
 
 TEST_CASE("Out of memory, a copy has no block and a resize keeps the old one") {
-    CFormatObject object;
+    FormatObject object;
     CMediaTypeHolder source = VideoType(FORMAT_VideoInfo2, 112);
     object.AttachTo(source);
     BYTE* const block = source.FormatBlock();
     {
-        const test::CImportOverride noMemory(CoTaskMemAlloc, NoTaskMemory);
+        const ImportOverride noMemory(CoTaskMemAlloc, NoTaskMemory);
         CMediaTypeHolder copy;
         CHECK(copy.Assign(source) == E_OUTOFMEMORY);
         CHECK((copy.cbFormat == 0 && !copy.pbFormat));
@@ -183,13 +183,13 @@ TEST_CASE("Video types are equivalent when they describe the same pictures") {
 }
 
 TEST_CASE("Grey types compare their header extension, and other types their whole block") {
-    const CMediaTypeHolder grey = VideoType(FORMAT_VGRYVideoInfo, 144, Bitmap(8, kGreyVideoFourcc, 0, 96));
-    CMediaTypeHolder other = grey;
+    const CMediaTypeHolder gray = VideoType(FORMAT_VGRYVideoInfo, 144, Bitmap(8, kGrayVideoFourcc, 0, 96));
+    CMediaTypeHolder other = gray;
     ++other.pbFormat[48 + 84];
-    CHECK(MediaTypesEquivalent(grey, other));
+    CHECK(MediaTypesEquivalent(gray, other));
     ++other.pbFormat[48 + 83];
-    CHECK(MediaTypesDiffer(grey, other));
-    CHECK(MediaTypesDiffer(grey, VideoType(FORMAT_VideoInfo, 88, Bitmap(8, kGreyVideoFourcc))));
+    CHECK(MediaTypesDiffer(gray, other));
+    CHECK(MediaTypesDiffer(gray, VideoType(FORMAT_VideoInfo, 88, Bitmap(8, kGrayVideoFourcc))));
 
     CHECK(MediaTypesEquivalent(VideoType(FORMAT_DvInfo, 90), VideoType(FORMAT_DvInfo, 90)));
     CHECK(MediaTypesDiffer(VideoType(FORMAT_DvInfo, 90), VideoType(FORMAT_DvInfo, 91)));
@@ -207,7 +207,7 @@ TEST_CASE("Conversion to VideoInfo keeps the header, its extension, the palette 
                  {FORMAT_VideoInfo2, 112 + 12, 88 + 12, Bitmap(8, BI_RGB, 3)},
                  {FORMAT_VideoInfo2, 112 + 12, 88 + 12, Bitmap(16, BI_BITFIELDS)},
                  {FORMAT_MPEG2Video, 136, 88, Bitmap(0, MAKEFOURCC('M', 'P', 'G', '2'))}};
-    CFormatObject object;
+    FormatObject object;
     for (const auto& [format, size, convertedSize, header] : cases) {
         CMediaTypeHolder source = VideoType(format, size, header);
         CMediaTypeHolder target = VideoType(FORMAT_VideoInfo, 90);
@@ -281,4 +281,4 @@ TEST_CASE("An audio type takes its subtype and block from the wave format") {
 }
 
 }  // namespace
-}  // namespace vexa
+}  // namespace vexa::test

@@ -39,7 +39,7 @@ TEST_CASE("Compression codes are named, or shown as number and characters") {
 
 TEST_CASE("An identifier is told by the twelve bytes behind its code") {
     GUID guid;
-    std::copy_n("mjpaISOMEDIATYPE", sizeof(guid), reinterpret_cast<char*>(&guid));
+    std::copy_n("mjpaISOMEDIATYPE", sizeof guid, reinterpret_cast<char*>(&guid));
     CHECK(GetFourccGuidKind(guid) == FourccGuidKind::IsoMediaType);
     CHECK(GetFourccGuidKind(MEDIATYPE_Video) == FourccGuidKind::Standard);
     CHECK(GetFourccGuidKind(FORMAT_VideoInfo) == FourccGuidKind::Other);

@@ -78,8 +78,8 @@ TEST_CASE("Unknown pixel formats are reported and never index the table") {
 }
 
 TEST_CASE("A palette is grey when it stays within two levels of an even ramp") {
-    CHECK(GetPixelFormatIndex(MakeRgb8({0x020202, 0x818181, 0xFDFDFD})) == Rgb8Grey);
-    CHECK(GetPixelFormatIndex(MakeRgb8({0x555555})) == Rgb8Grey);
+    CHECK(GetPixelFormatIndex(MakeRgb8({0x020202, 0x818181, 0xFDFDFD})) == Rgb8Gray);
+    CHECK(GetPixelFormatIndex(MakeRgb8({0x555555})) == Rgb8Gray);
     CHECK(GetPixelFormatIndex(MakeRgb8({0x000000, 0x828282, 0xFFFFFF})) == Rgb8Color);
     CHECK(GetPixelFormatIndex(MakeRgb8({0x000000, 0xFFFFFE})) == Rgb8Color);
     CHECK_FALSE(IsGreyPalette({}));
@@ -101,7 +101,7 @@ TEST_CASE("Strides and sizes follow the layout of the format") {
         DWORD size;
     };
     const Case cases[] = {
-        {Rgb24, 3, -2, 12, 24}, {Rgb1Grey, 33, 2, 8, 16},
+        {Rgb24, 3, -2, 12, 24}, {Rgb1Gray, 33, 2, 8, 16},
         {I420, 5, 5, 5, 37},    {Yvu9, 8, 8, 8, 96},
         {V210, 1, 1, 128, 128}, {V210, 1280, 2, 3456, 6912},
         {P010, 10, 2, 20, 60},  {Rgb32, 32768, 32767, 131072, 0xFFFE0000},

@@ -27,8 +27,8 @@ TEST_CASE("A built type describes the frame rounded down to its subsampling") {
     const VIDEOINFOHEADER expected = {{0, 0, 320, 240}, {0, 0, 320, 240},
                                       36864037,         0,
                                       333333,           {40, 320, 240, 1, 16, Fourcc("YUY2"), 153600, 0, 0, 0, 0}};
-    REQUIRE(type.cbFormat == sizeof(expected));
-    CHECK(std::memcmp(type.pbFormat, &expected, sizeof(expected)) == 0);
+    REQUIRE(type.cbFormat == sizeof expected);
+    CHECK(std::memcmp(type.pbFormat, &expected, sizeof expected) == 0);
 
     const CMediaTypeHolder topDown = Build(Nv12, {7, -5}, FORMAT_VideoInfo2);
     CHECK(HeaderOf(topDown).biHeight == -4);
@@ -44,10 +44,10 @@ TEST_CASE("A built RGB type carries its standard palette or masks") {
     };
     const Case cases[] = {
         {Rgb555, 3, 0, 0x7C00},         {Rgb565, 3, 1, 0x07E0},
-        {Rgb8Grey, 256, 200, 0xC8C8C8}, {Rgb8Color, 256, 0b011'110'01, 0x6DDB55},
-        {Rgb4Grey, 16, 3, 0x333333},    {Rgb4Color, 16, 1, 0x800000},
+        {Rgb8Gray, 256, 200, 0xC8C8C8}, {Rgb8Color, 256, 0b011'110'01, 0x6DDB55},
+        {Rgb4Gray, 16, 3, 0x333333},    {Rgb4Color, 16, 1, 0x800000},
         {Rgb4Color, 16, 8, 0xC0C0C0},   {Rgb4Color, 16, 14, 0x00FFFF},
-        {Rgb1Grey, 2, 1, 0xFFFFFF},
+        {Rgb1Gray, 2, 1, 0xFFFFFF},
     };
     for (const Case& c : cases) {
         CAPTURE(c.entry);
@@ -71,7 +71,7 @@ TEST_CASE("Building fails for another kind of block, an impossible size and lack
     CHECK(BuildVideoMediaType(type, MEDIASUBTYPE_RGB32, 8, 8, 0, Rgb32) == VFW_E_TYPE_NOT_ACCEPTED);
     type.formattype = FORMAT_VideoInfo;
     CHECK(BuildVideoMediaType(type, MEDIASUBTYPE_RGB32, 65536, 65536, 0, Rgb32) == VFW_E_INVALID_MEDIA_TYPE);
-    const CImportOverride noMemory(CoTaskMemAlloc, NoTaskMemory);
+    const ImportOverride noMemory(CoTaskMemAlloc, NoTaskMemory);
     CHECK(BuildVideoMediaType(type, MEDIASUBTYPE_RGB32, 8, 8, 0, Rgb32) == E_OUTOFMEMORY);
     CHECK((type.cbFormat == 0 && !type.HasMajorType()));
 }

@@ -60,8 +60,9 @@ inline CMediaTypeHolder MakeVideoType(const VideoSketch& sketch) {
               0,
               sketch.colors,
               0};
-    if (StartsWithVideoInfo2(type))
+    if (StartsWithVideoInfo2(type)) {
         StorePictureAspect(BlockAs<VIDEOINFOHEADER2>(type), sketch.aspect.cx, sketch.aspect.cy);
+    }
     BYTE value = 0;
     for (auto* byte = reinterpret_cast<BYTE*>(&header + 1); byte < type.pbFormat + room; ++byte) *byte = ++value;
     type.ResizeFormatBlock(sketch.blockSize);

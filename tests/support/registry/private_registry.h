@@ -45,8 +45,9 @@ inline Values ValuesOf(HKEY root, const std::string& subkey) {
         DWORD nameSize = sizeof name;
         DWORD size = sizeof data;
         DWORD type = 0;
-        if (RegEnumValueA(key.Get(), index, name, &nameSize, nullptr, &type, reinterpret_cast<BYTE*>(data), &size))
+        if (RegEnumValueA(key.Get(), index, name, &nameSize, nullptr, &type, reinterpret_cast<BYTE*>(data), &size)) {
             break;
+        }
         const std::string text = reinterpret_cast<const char*>(data);
         values[name] = type == REG_SZ && size == text.size() + 1 ? text : "?";
         if (type == REG_DWORD) values[name] = "#" + std::to_string(data[0]);
@@ -54,15 +55,15 @@ inline Values ValuesOf(HKEY root, const std::string& subkey) {
     return values;
 }
 
-class CPrivateRegistry {
+class PrivateRegistry {
 public:
-    CPrivateRegistry() {
+    PrivateRegistry() {
         const UniqueKey home = MakeKey(HKEY_CURRENT_USER, home_);
         for (size_t i = 0; i < roots_.size(); ++i) {
             REQUIRE(RegOverridePredefKey(roots_[i], MakeKey(home.Get(), std::to_string(i)).Get()) == ERROR_SUCCESS);
         }
     }
-    ~CPrivateRegistry() {
+    ~PrivateRegistry() {
         for (HKEY root : roots_) RegOverridePredefKey(root, nullptr);
         RegDeleteTreeA(HKEY_CURRENT_USER, home_.c_str());
     }

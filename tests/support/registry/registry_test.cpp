@@ -7,6 +7,7 @@
 #include "support/registry/class_names.h"
 #include "support/registry/key_deletion.h"
 #include "support/registry/numbered_list.h"
+#include "support/registry/registry_access.h"
 #include "support/registry/source_registration.h"
 #include "support/registry/typed_values.h"
 #include "tests/support/import_override.h"
@@ -31,11 +32,11 @@ LSTATUS WINAPI RefuseWrite(HKEY, const Char*, DWORD, DWORD, const BYTE*, DWORD) 
 
 // Keys still open and values can still be deleted, as in a registry that has run out of room.
 struct FailingWrites {
-    CImportOverride narrow{RegSetValueExA, RefuseWrite<char>};
-    CImportOverride wide{RegSetValueExW, RefuseWrite<wchar_t>};
+    ImportOverride narrow{RegSetValueExA, RefuseWrite<char>};
+    ImportOverride wide{RegSetValueExW, RefuseWrite<wchar_t>};
 };
 
-TEST_CASE_FIXTURE(CPrivateRegistry, "Typed values are read by their size, with a default for anything else") {
+TEST_CASE_FIXTURE(PrivateRegistry, "Typed values are read by their size, with a default for anything else") {
     CHECK(WriteRegDword(kUser, "a\\b", "number", 7));
     CHECK(WriteRegDouble(kUser, "a\\b", "real", 1.5));
     CHECK(WriteRegStringW(kUser, L"a\\b", L"text", L"abc"));
@@ -50,9 +51,10 @@ TEST_CASE_FIXTURE(CPrivateRegistry, "Typed values are read by their size, with a
     CHECK(QueryRegDouble(MakeKey(kUser, "a\\b").Get(), "number", 9) == 9);
 }
 
-TEST_CASE_FIXTURE(CPrivateRegistry, "A failed registry write is reported as a failure") {
+TEST_CASE_FIXTURE(PrivateRegistry, "A failed registry write is reported as a failure") {
     UniqueKey key;
     for (int i = 0; i < 2; ++i) REQUIRE(RegisterMediaType(MEDIATYPE_Stream, MEDIASUBTYPE_Avi, kFilter, key) == S_OK);
+    CHECK(SetRegString(key.Get(), "text", nullptr) == E_INVALIDARG);
     const FailingWrites failing;
     CHECK_FALSE(WriteRegDword(kUser, "a", "number", 7));
     CHECK_FALSE(WriteRegDouble(kUser, "a", "real", 1.5));
@@ -64,7 +66,7 @@ TEST_CASE_FIXTURE(CPrivateRegistry, "A failed registry write is reported as a fa
     CHECK_FALSE(key);
 }
 
-TEST_CASE_FIXTURE(CPrivateRegistry, "A renamed setting moves to its new name and is never lost") {
+TEST_CASE_FIXTURE(PrivateRegistry, "A renamed setting moves to its new name and is never lost") {
     const UniqueKey key = MakeKey(kUser, "a", KEY_READ);
     const auto migrate = [&] { return MigrateRegDword(key.Get(), "old", "new", kUser, "a", 9); };
     CHECK(migrate() == 9);
@@ -83,7 +85,7 @@ TEST_CASE_FIXTURE(CPrivateRegistry, "A renamed setting moves to its new name and
     CHECK(ValuesOf(kUser, "a") == Values{{"new", "#1"}});
 }
 
-TEST_CASE_FIXTURE(CPrivateRegistry, "A numbered list holds each text once and stays dense") {
+TEST_CASE_FIXTURE(PrivateRegistry, "A numbered list holds each text once and stays dense") {
     const UniqueKey key = MakeKey(kUser, "list");
     for (const char* text : {"a", "bb", "a", "c"}) CHECK(AddToNumberedList(key.Get(), text) == S_OK);
     const Values whole = {{"0", "a"}, {"1", "bb"}, {"2", "c"}};
@@ -110,7 +112,7 @@ TEST_CASE_FIXTURE(CPrivateRegistry, "A numbered list holds each text once and st
     }
 }
 
-TEST_CASE_FIXTURE(CPrivateRegistry, "Matching values are removed, but an empty string matches nothing") {
+TEST_CASE_FIXTURE(PrivateRegistry, "Matching values are removed, but an empty string matches nothing") {
     PutStrings(kUser, "a", {{"1", "*.vxa;*.vxb"}, {"2", "vx"}, {"3", ""}, {"4", "*.VXA"}, {"5", ".vxa"}});
     const char* const texts[] = {"", ".vxa"};
     CHECK(RemoveMatchingValues(MakeKey(kUser, "a", KEY_READ).Get(), texts) == E_ACCESSDENIED);
@@ -118,7 +120,7 @@ TEST_CASE_FIXTURE(CPrivateRegistry, "Matching values are removed, but an empty s
     CHECK(ValuesOf(kUser, "a") == Values{{"3", ""}, {"4", "*.VXA"}});
 }
 
-TEST_CASE_FIXTURE(CPrivateRegistry, "Deleting a key tree takes all of it and nothing else") {
+TEST_CASE_FIXTURE(PrivateRegistry, "Deleting a key tree takes all of it and nothing else") {
     for (HKEY root : {kUser, kMachine, kClasses}) {
         MakeKey(root, "a\\b\\c");
         MakeKey(root, "other");
@@ -143,7 +145,7 @@ TEST_CASE_FIXTURE(CPrivateRegistry, "Deleting a key tree takes all of it and not
     }
 }
 
-TEST_CASE_FIXTURE(CPrivateRegistry, "A media type's key counts its registrations and goes with the last") {
+TEST_CASE_FIXTURE(PrivateRegistry, "A media type's key counts its registrations and goes with the last") {
     const std::string path = std::string("Media Type\\") + kStreamText + "\\" + kAviText;
     UniqueKey key;
     for (const char* count : {"#1", "#2"}) {
@@ -160,13 +162,14 @@ TEST_CASE_FIXTURE(CPrivateRegistry, "A media type's key counts its registrations
     CHECK(ValuesOf(kClasses, "rtsp") == Values{{"Source Filter", kFilterText}});
 }
 
-TEST_CASE_FIXTURE(CPrivateRegistry, "A file extension is registered with DirectShow, the player and the shell") {
+TEST_CASE_FIXTURE(PrivateRegistry, "A file extension is registered with DirectShow, the player and the shell") {
     const std::string player = R"(SOFTWARE\Microsoft\MediaPlayer\Player\Extensions\)";
     const std::string permissions = R"(SOFTWARE\Microsoft\Multimedia\WMPlayer\Extensions)";
     // The registry lists "9" after "10".
     PutStrings(kMachine, player + "Types", {{"9", "*.avi"}, {"10", "*.old"}});
-    for (const std::string& path : {player + "Descriptions", player + "MUIDescriptions", permissions})
+    for (const std::string& path : {player + "Descriptions", player + "MUIDescriptions", permissions}) {
         MakeKey(kMachine, path);
+    }
 
     const std::string tooLong(300, 'x');
     const FileExtension entries[] = {
@@ -184,7 +187,7 @@ TEST_CASE_FIXTURE(CPrivateRegistry, "A file extension is registered with DirectS
           Values{{"", "{c5a40261-cd64-4ccf-84cb-c394da41d590}"}});
 }
 
-TEST_CASE_FIXTURE(CPrivateRegistry, "A class's registered name is cut to the buffer") {
+TEST_CASE_FIXTURE(PrivateRegistry, "A class's registered name is cut to the buffer") {
     char name[5] = "";
     CHECK_FALSE(ClsidNameToAnsi(kFilter, name));
     CHECK_FALSE(ClsidNameFromText(BracedText(kFilter).data()));

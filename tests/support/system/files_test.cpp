@@ -84,7 +84,7 @@ TEST_CASE_FIXTURE(TempFile, "A temporary file has the library's prefix, and fail
             return std::wstring(L"C:\\no\\such\\").copy(out, MAX_PATH);
         }
     };
-    const CImportOverride missing(GetTempPathW, Missing::Directory);
+    const ImportOverride missing(GetTempPathW, Missing::Directory);
     wchar_t other[kTempPathLength] = {};
     CHECK(MakeTempFileName(other) == -1);
 }
@@ -105,7 +105,7 @@ TEST_CASE_FIXTURE(TempFile, "Writing a new file replaces nothing and reports a s
         }
     };
     DeleteFileW(path);
-    const CImportOverride shortWrites(WriteFile, Short::Write);
+    const ImportOverride shortWrites(WriteFile, Short::Write);
     CHECK(WriteNewFile(name.get(), "abc", 3) == HRESULT_FROM_WIN32(ERROR_WRITE_FAULT));
     CHECK(FileExistsA(name.get()));
 }

@@ -7,11 +7,11 @@
 #include "tests/support/debugger_output.h"
 #include "tests/support/fake_clocks.h"
 
-namespace vexa {
+namespace vexa::test {
 namespace {
 
 TEST_CASE("A stopwatch adds up its runs on either clock and leaves out the pauses") {
-    test::CFakeClocks clocks;
+    FakeClocks clocks;
     HRESULT expected = S_OK;
     SUBCASE("on the counter") {}
     SUBCASE("on the tick count") {
@@ -45,8 +45,8 @@ TEST_CASE("Elapsed time is formatted in milliseconds or seconds and stops at the
 }
 
 TEST_CASE("A stopwatch traces only work that took longer than the threshold") {
-    test::CFakeClocks clocks;
-    test::CDebuggerOutput output;
+    FakeClocks clocks;
+    DebuggerOutput output;
     {
         const CStopwatch unnamed;
         const CStopwatch atThreshold("at %s", 250);
@@ -61,4 +61,4 @@ TEST_CASE("A stopwatch traces only work that took longer than the threshold") {
 }
 
 }  // namespace
-}  // namespace vexa
+}  // namespace vexa::test

@@ -72,8 +72,9 @@ TEST_CASE_FIXTURE(Dialog, "A dialog item's text gets the year") {
 TEST_CASE_FIXTURE(Dialog, "The pump dispatches private messages and leaves the others, a request to quit included") {
     struct Counter {
         static LRESULT CALLBACK Procedure(HWND target, UINT message, WPARAM, LPARAM) {
-            if (message == 0x7E8)
+            if (message == 0x7E8) {
                 SetWindowLongPtrA(target, GWLP_USERDATA, GetWindowLongPtrA(target, GWLP_USERDATA) + 1);
+            }
             return 0;
         }
     };
@@ -90,7 +91,7 @@ TEST_CASE_FIXTURE(Dialog, "The pump dispatches private messages and leaves the o
     }
 }
 
-TEST_CASE_FIXTURE(CPrivateRegistry, "A server is known by its installation type") {
+TEST_CASE_FIXTURE(PrivateRegistry, "A server is known by its installation type") {
     bool isServer = true;
     CHECK(IsServerInstallation(isServer) == HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND));
     CHECK_FALSE(isServer);
@@ -117,7 +118,7 @@ TEST_CASE("Windows versions fall into classes") {
             return info->dwOSVersionInfoSize == 156;
         }
     };
-    const CImportOverride fake(GetVersionExA, Fake::Get);
+    const ImportOverride fake(GetVersionExA, Fake::Get);
     const Version versions[] = {{5, 0, 1, 0}, {5, 1, 1, 1}, {5, 2, 1, 1}, {5, 2, 3, 0}, {6, 0, 1, 0},
                                 {6, 1, 3, 4}, {6, 2, 1, 5}, {6, 3, 1, 6}, {10, 0, 1, 7}};
     for (const Version& version : versions) {

@@ -61,7 +61,7 @@ TEST_CASE("Codes are written by name, or else as numbers") {
     CHECK(registered.ends_with(")=VexaTestMessage"));
 }
 
-TEST_CASE_FIXTURE(CDebuggerOutput, "Graph events are written with their parameters") {
+TEST_CASE_FIXTURE(DebuggerOutput, "Graph events are written with their parameters") {
     CHECK(GraphEventToText(EC_VIDEO_SIZE_CHANGED, 480 << 16 | 640, 0) == "(EC_VIDEO_SIZE_CHANGED, 640 x 480)"s);
     CHECK(GraphEventToText(EC_VMR_RENDERDEVICE_SET, 4, 0) == "(EC_VMR_RENDERDEVICE_SET, VMR_RENDER_DEVICE_SYSMEM)"s);
     CHECK(GraphEventToText(EC_VMR_RENDERDEVICE_SET, 3, 0) == "(EC_VMR_RENDERDEVICE_SET, Unknown device (3))"s);
@@ -93,14 +93,14 @@ TEST_CASE("Sizes are written in groups of digits or in units") {
                           {INT64_MIN, "MIN_INT64/2-", "MIN_INT64/2-"}};
     for (const Case& c : cases) {
         CHECK(SizeToText(c.size) == c.grouped);
-        const CDebuggerOutput withoutGroups(0);
+        const DebuggerOutput withoutGroups(0);
         CHECK(SizeToText(c.size) == c.inUnits);
     }
 }
 
 TEST_CASE("A duration's text is empty while tracing is off, and otherwise lasts for a turn of its ring") {
     CHECK(MillisecondsToText(1500) == ""s);
-    const CDebuggerOutput tracing;
+    const DebuggerOutput tracing;
     const char* first = MillisecondsToText(-1500);
     for (int i = 0; i < 15; ++i) CHECK(MillisecondsToText(-999) == "-999ms"s);
     CHECK(first == "-1.500s"s);
@@ -135,8 +135,8 @@ TEST_CASE("A variant is written by its type, and a long text is cut to its buffe
     CHECK(std::string(DoubleToText(1e300)).size() == 99);
 }
 
-TEST_CASE_FIXTURE(CTestGraph, "A sample is described by its times, its length and its marks") {
-    const CDebuggerOutput tracing;
+TEST_CASE_FIXTURE(TestGraph, "A sample is described by its times, its length and its marks") {
+    const DebuggerOutput tracing;
     const auto sample = MakeSample(16);
     sample->SetActualDataLength(12);
     CHECK(MediaSampleToText(nullptr) == "NULL"s);
@@ -154,9 +154,9 @@ TEST_CASE_FIXTURE(CTestGraph, "A sample is described by its times, its length an
     CHECK(MediaSampleToText(sample.Get()) == "1.500s, 12, Preroll, Sync"s);
 }
 
-TEST_CASE_FIXTURE(CTestGraph, "Filters, pins and graphs are described and traced") {
-    const CPrivateRegistry registry;
-    CTestFilter& filter = Add(L"Source", 0, 1);
+TEST_CASE_FIXTURE(TestGraph, "Filters, pins and graphs are described and traced") {
+    const PrivateRegistry registry;
+    TestFilter& filter = Add(L"Source", 0, 1);
     IPin* pin = &filter.outputs[0];
     const std::string clsid = "{7C4E194D-0B6D-4F83-9E25-4A1D6C8B3F70}";
     CHECK(ObjectToText(&filter) == "Filter=(Name=Source, CLSID=Unknown CLSID)"s);
@@ -167,7 +167,7 @@ TEST_CASE_FIXTURE(CTestGraph, "Filters, pins and graphs are described and traced
     CHECK(ObjectToText(graph.Get()) == "Unknown"s);
     CHECK(ObjectToText(nullptr) == "Unknown"s);
 
-    CDebuggerOutput output;
+    DebuggerOutput output;
     TraceContainingGraph("here", pin);
     CHECK(output.Take() ==
           "\r\nTraceContainingGraph: here. PinName=Pin, FilterName=Source"
@@ -175,7 +175,7 @@ TEST_CASE_FIXTURE(CTestGraph, "Filters, pins and graphs are described and traced
           "\r\nTraceFilterInfo: TraceContainingGraph - " +
               described);
 
-    CTestPin& loose = Add(nullptr, 1, 0).inputs[0];
+    TestPin& loose = Add(nullptr, 1, 0).inputs[0];
     TraceContainingGraph("here", &loose);
     CHECK(output.Take() == "\r\nTraceContainingGraph: here. PinName=Pin, FilterName=, pGraph=NULL");
     loose.hidesOwner = true;

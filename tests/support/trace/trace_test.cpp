@@ -12,14 +12,14 @@
 #include "tests/support/debugger_output.h"
 #include "tests/support/fake_clocks.h"
 
-namespace vexa {
+namespace vexa::test {
 namespace {
 
 constexpr DWORD kMsPerDay = 86400000;
 
 std::string ThreadPrefix() {
     char text[16];
-    std::snprintf(text, sizeof(text), "%08lx: ", GetCurrentThreadId());
+    std::snprintf(text, sizeof text, "%08lx: ", GetCurrentThreadId());
     return text;
 }
 
@@ -30,7 +30,7 @@ BOOL WINAPI CountSevenHandles(HANDLE /*process*/, DWORD* count) {
 
 TEST_CASE("Tracing is off by default, and only a forced message gets through") {
     CHECK(TraceFlags == TRACE_GROUP_DIGITS);
-    test::CDebuggerOutput output(TRACE_DEBUGGER);
+    DebuggerOutput output(TRACE_DEBUGGER);
     const BYTE bytes[] = {1, 2};
     TraceMessage("message");
     TraceAtLine(1, "file", "text");
@@ -46,7 +46,7 @@ TEST_CASE("Tracing is off by default, and only a forced message gets through") {
 }
 
 TEST_CASE("Leading newlines become line breaks and a long message is cut") {
-    test::CDebuggerOutput output;
+    DebuggerOutput output;
     TraceMessage("a\nb");
     TraceMessage("\n\nabc");
     CHECK(output.Take() == "a\nb\r\n\r\nabc");
@@ -61,9 +61,9 @@ TEST_CASE("Leading newlines become line breaks and a long message is cut") {
 }
 
 TEST_CASE("The prefix holds the time, the handle count and the thread, and marks a pause") {
-    test::CDebuggerOutput output(TRACE_ENABLED | TRACE_DEBUGGER | TRACE_TIME);
+    DebuggerOutput output(TRACE_ENABLED | TRACE_DEBUGGER | TRACE_TIME);
     GetTimeOfDayMs();  // Reads the system's clock, which happens only once.
-    test::CFakeClocks clocks;
+    FakeClocks clocks;
     TraceStopwatch.Restart();
     clocks.Pass(kMsPerDay - static_cast<DWORD>(GetTimeOfDayMs()) + 3723004);
     TraceMessage("\nafter midnight");
@@ -73,7 +73,7 @@ TEST_CASE("The prefix holds the time, the handle count and the thread, and marks
     TraceMessage("\nsoon");
     CHECK(output.Take() == "\r\n01:02:03.104: soon");
 
-    const test::CImportOverride handles(GetProcessHandleCount, CountSevenHandles);
+    const ImportOverride handles(GetProcessHandleCount, CountSevenHandles);
     TraceFlags |= TRACE_HANDLES | TRACE_THREAD;
     clocks.Pass(2 * kMsPerDay);
     TraceMessage("\nlate");
@@ -81,7 +81,7 @@ TEST_CASE("The prefix holds the time, the handle count and the thread, and marks
 }
 
 TEST_CASE("Lines that name a source file never take its name for a format") {
-    test::CDebuggerOutput output;
+    DebuggerOutput output;
     TraceAtLine(12, "100%s%n.cpp", "%d frames", 3);
     CHECK(output.Take() == "\r\n 100%s%n.cpp(12): 3 frames");
     TraceErrorText("%s", 5, "a.cpp");
@@ -98,7 +98,7 @@ TEST_CASE("Hex dumps show sixteen bytes a line and never take text for a format"
     const std::span<const BYTE> all = bytes;
     const std::string first = "\r\n 1F 20 21 22 23 24 25 26 27 28 29 2A 2B 2C 2D 2E  ..!\"#$%&'()*+,-.";
     const std::string rest = "\r\n 2F 30                                            /0";
-    test::CDebuggerOutput output;
+    DebuggerOutput output;
 
     TraceHexDump("%s%n", all.first(18));
     CHECK(output.Take() == "%s%n" + first + rest);
@@ -114,4 +114,4 @@ TEST_CASE("Hex dumps show sixteen bytes a line and never take text for a format"
 }
 
 }  // namespace
-}  // namespace vexa
+}  // namespace vexa::test

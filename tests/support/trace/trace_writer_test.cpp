@@ -6,7 +6,6 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
-#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -14,10 +13,11 @@
 #include "platform/unique_handle.h"
 #include "support/system/retry.h"
 #include "support/trace/trace_writer_link.h"
+#include "tests/platform/test_thread.h"
 #include "tests/support/fake_clocks.h"
 #include "tests/support/import_override.h"
 
-namespace vexa {
+namespace vexa::test {
 namespace {
 
 constexpr DWORD kPatienceMs = 20000;
@@ -28,9 +28,9 @@ UniqueHandle OpenForReading(const std::wstring& path, DWORD sharing = FILE_SHARE
 }
 
 // A trace path that does not exist yet, and what the writers make of it.
-class CTracePath {
+class TracePath {
 public:
-    CTracePath() {
+    TracePath() {
         wchar_t folder[MAX_PATH];
         REQUIRE(GetTempPathW(MAX_PATH, folder) != 0);
         const std::wstring name = L"vexa" + std::to_wstring(GetCurrentProcessId()) + L".txt";
@@ -38,7 +38,7 @@ public:
         relocated_ = path_ + L"\\" + name;
         Remove();
     }
-    ~CTracePath() { Remove(); }
+    ~TracePath() { Remove(); }
 
     const wchar_t* Get() const { return path_.c_str(); }
     std::string Text() const { return TextOf(path_); }
@@ -46,7 +46,7 @@ public:
 
     UniqueHandle OpenSharedBlock() const {
         char name[2 * MAX_PATH];
-        std::snprintf(name, sizeof(name), "%08lX.322.%ls", GetCurrentProcessId(), Get());
+        std::snprintf(name, sizeof name, "%08lX.322.%ls", GetCurrentProcessId(), Get());
         std::ranges::replace(name, '\\', '/');
         return UniqueHandle(OpenFileMappingA(FILE_MAP_ALL_ACCESS, FALSE, name));
     }
@@ -71,9 +71,9 @@ private:
     std::wstring relocated_;
 };
 
-class CTracingModule {
+class TracingModule {
 public:
-    CTracingModule(const wchar_t* name, const CTracePath& path) : name_(name), library_(LoadLibraryW(name)) {
+    TracingModule(const wchar_t* name, const TracePath& path) : name_(name), library_(LoadLibraryW(name)) {
         REQUIRE(library_);
         Export<void(const wchar_t*)>("StartTrace")(path.Get());
     }
@@ -98,22 +98,6 @@ private:
 };
 
 // Runs a function on a thread of its own until the end of the scope.
-class CScopedThread {
-public:
-    explicit CScopedThread(std::function<void()> work)
-        : work_(std::move(work)), thread_(CreateThread(nullptr, 0, Run, this, 0, nullptr)) {}
-    ~CScopedThread() { WaitForSingleObject(thread_.Get(), INFINITE); }
-
-private:
-    static DWORD WINAPI Run(void* self) {
-        static_cast<CScopedThread*>(self)->work_();
-        return 0;
-    }
-
-    std::function<void()> work_;
-    UniqueHandle thread_;
-};
-
 constexpr int kLinesPerThread = 300;
 
 std::string NumberedLine(char thread, int number) {
@@ -121,8 +105,8 @@ std::string NumberedLine(char thread, int number) {
 }
 
 // Alternates between two modules and flushes now and then, so that the flushes of several threads race.
-CScopedThread TraceNumberedLines(char thread, const CTracingModule& even, const CTracingModule& odd) {
-    return CScopedThread([thread, &even, &odd] {
+TestThread TraceNumberedLines(char thread, const TracingModule& even, const TracingModule& odd) {
+    return TestThread([thread, &even, &odd] {
         for (int i = 0; i < kLinesPerThread; ++i) (i % 2 ? odd : even).Trace(NumberedLine(thread, i), i % 15 == 0);
     });
 }
@@ -140,18 +124,18 @@ void CheckNumberedLines(const std::string& text, char thread) {
 
 TEST_CASE("Two modules share one file from several threads and unload in either order") {
     for (const int firstToLeave : {0, 1}) {
-        const CTracePath path;
-        CTracingModule modules[] = {{L"tracing_module_a.dll", path}, {L"tracing_module_b.dll", path}};
-        CTracingModule& staying = modules[1 - firstToLeave];
+        const TracePath path;
+        TracingModule modules[] = {{L"tracing_module_a.dll", path}, {L"tracing_module_b.dll", path}};
+        TracingModule& staying = modules[1 - firstToLeave];
         modules[0].Trace("this module builds the writer and owns the timer");
         {
-            const CScopedThread threads[] = {TraceNumberedLines('A', modules[0], modules[1]),
-                                             TraceNumberedLines('B', modules[1], modules[0]),
-                                             TraceNumberedLines('C', modules[0], modules[1])};
+            const TestThread threads[] = {TraceNumberedLines('A', modules[0], modules[1]),
+                                          TraceNumberedLines('B', modules[1], modules[0]),
+                                          TraceNumberedLines('C', modules[0], modules[1])};
         }
         {
-            const CScopedThread threads[] = {TraceNumberedLines('D', staying, staying),
-                                             TraceNumberedLines('E', staying, staying)};
+            const TestThread threads[] = {TraceNumberedLines('D', staying, staying),
+                                          TraceNumberedLines('E', staying, staying)};
             modules[firstToLeave].Unload();
         }
         staying.Trace("by the timer");
@@ -168,10 +152,10 @@ TEST_CASE("Two modules share one file from several threads and unload in either 
 }
 
 TEST_CASE("Every module follows the file into a directory of its name") {
-    const CTracePath path;
+    const TracePath path;
     REQUIRE(CreateDirectoryW(path.Get(), nullptr));
-    const CTracingModule first(L"tracing_module_a.dll", path);
-    const CTracingModule second(L"tracing_module_b.dll", path);
+    const TracingModule first(L"tracing_module_a.dll", path);
+    const TracingModule second(L"tracing_module_b.dll", path);
     first.Trace("first", true);
     second.Trace("second", true);
     CHECK(path.RelocatedText() == std::string(kByteOrderMark) + "first\r\nsecond\r\n");
@@ -181,24 +165,25 @@ TEST_CASE("Every module follows the file into a directory of its name") {
 HANDLE WINAPI CreateOnlyInSubdirectory(const wchar_t* path, DWORD access, DWORD sharing, SECURITY_ATTRIBUTES* security,
                                        DWORD disposition, DWORD attributes, HANDLE model) {
     char narrow[2 * MAX_PATH];
-    std::snprintf(narrow, sizeof(narrow), "%ls", path);
-    if (std::strstr(narrow, ".txt\\"))
+    std::snprintf(narrow, sizeof narrow, "%ls", path);
+    if (std::strstr(narrow, ".txt\\")) {
         return CreateFileA(narrow, access, sharing, security, disposition, attributes, model);
+    }
     SetLastError(ERROR_ACCESS_DENIED);
     return INVALID_HANDLE_VALUE;
 }
 
 TEST_CASE("A file that may not be created is put into a new directory of its name") {
-    const CTracePath path;
-    const test::CImportOverride denial(CreateFileW, CreateOnlyInSubdirectory);
+    const TracePath path;
+    const ImportOverride denial(CreateFileW, CreateOnlyInSubdirectory);
     const BYTE text[] = {'a'};
-    CTraceFile(path.Get()).Append(text);
+    TraceFile(path.Get()).Append(text);
     CHECK(path.RelocatedText() == std::string(kByteOrderMark) + "a");
 }
 
 TEST_CASE("The timer leaves text alone for 50 ms after a write") {
-    const CTracePath path;
-    test::CFakeClocks clocks;
+    const TracePath path;
+    FakeClocks clocks;
     CTraceWriterLink link;
     CTraceWriter* writer = link.Acquire(path.Get(), kTraceWriterLayout);
     REQUIRE(writer);
@@ -214,8 +199,8 @@ TEST_CASE("The timer leaves text alone for 50 ms after a write") {
 }
 
 TEST_CASE("A module can unload while its timer waits for a busy file") {
-    const CTracePath path;
-    CTracingModule module(L"tracing_module_a.dll", path);
+    const TracePath path;
+    TracingModule module(L"tracing_module_a.dll", path);
     module.Trace("written", true);
     UniqueHandle busy = OpenForReading(path.Get(), 0);
     module.Trace("dropped");
@@ -226,7 +211,7 @@ TEST_CASE("A module can unload while its timer waits for a busy file") {
 }
 
 TEST_CASE("The file gets one byte-order mark and CR LF line ends, also after being busy") {
-    const CTracePath path;
+    const TracePath path;
     CTraceWriterLink link;
     CTraceWriter* writer = link.Acquire(path.Get(), kTraceWriterLayout);
     REQUIRE(writer);
@@ -235,7 +220,7 @@ TEST_CASE("The file gets one byte-order mark and CR LF line ends, also after bei
 
     UniqueHandle busy = OpenForReading(path.Get(), 0);
     {
-        const CScopedThread otherReader([&] {
+        const TestThread otherReader([&] {
             Sleep(20);
             busy.Reset();
         });
@@ -246,7 +231,7 @@ TEST_CASE("The file gets one byte-order mark and CR LF line ends, also after bei
 }
 
 TEST_CASE("Links wait their turn for the shared block without raising its counter") {
-    const CTracePath path;
+    const TracePath path;
     std::array<CTraceWriterLink, 4> links;
     CTraceWriter* writer = links[0].Acquire(path.Get(), kTraceWriterLayout);
     CHECK(links[1].Acquire(path.Get(), kTraceWriterLayout + 1) != writer);
@@ -257,8 +242,8 @@ TEST_CASE("Links wait their turn for the shared block without raising its counte
     header->spinCounter = 1;
     CTraceWriter* joined[2] = {};
     {
-        const CScopedThread first([&] { joined[0] = links[2].Acquire(path.Get(), kTraceWriterLayout); });
-        const CScopedThread second([&] { joined[1] = links[3].Acquire(path.Get(), kTraceWriterLayout); });
+        const TestThread first([&] { joined[0] = links[2].Acquire(path.Get(), kTraceWriterLayout); });
+        const TestThread second([&] { joined[1] = links[3].Acquire(path.Get(), kTraceWriterLayout); });
         // A link that cannot get the block in time still writes its text and gives up its share.
         writer->Append("text");
         links[0].Close();
@@ -274,4 +259,4 @@ TEST_CASE("Links wait their turn for the shared block without raising its counte
 }
 
 }  // namespace
-}  // namespace vexa
+}  // namespace vexa::test

@@ -8,8 +8,8 @@ namespace vexa {
 namespace {
 
 // Traces under the loader lock, while the module's statics are being destroyed.
-const struct CFarewell {
-    ~CFarewell() { TraceMessage("unloaded\n"); }
+const struct Farewell {
+    ~Farewell() { TraceMessage("unloaded\n"); }
 } farewell;
 
 }  // namespace

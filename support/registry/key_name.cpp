@@ -1,4 +1,4 @@
-#include "transform/key_name.h"
+#include "support/registry/key_name.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -8,7 +8,7 @@
 
 namespace vexa {
 
-HRESULT FormatKeyName(KeyName& name, const char* format, ...) {
+HRESULT FormatKeyName(std::span<char> name, const char* format, ...) {
     va_list arguments;
     va_start(arguments, format);
     const int length = std::vsnprintf(name.data(), name.size(), format, arguments);
