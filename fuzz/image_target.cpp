@@ -121,7 +121,8 @@ private:
         context.options.Set(OptionFlag::AllowWorkers);
         context.bandRequest = settings_.bands;
         context.cropWindow = settings_.cropWindow;
-        context.coverage.displayMode = static_cast<int>(settings_.displayMode);
+        // NOLINTNEXTLINE(bugprone-signed-char-misuse): it is a small number, and some modes are negative.
+        context.coverage.displayMode = settings_.displayMode;
         const auto [red, green, blue] = settings_.componentOrder;
         context.colorOptions = {.requestedFormat = static_cast<OutputFormat>(settings_.outputFormat),
                                 .cmykOutput = settings_.cmykOutput != 0,
