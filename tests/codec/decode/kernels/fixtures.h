@@ -31,7 +31,8 @@ inline std::vector<InstructionSet> UsableInstructionSets() {
 }
 
 template <typename Values>
-Values RandomValues(Random& random, int low, int high, Values values = {}) {
+Values RandomValues(Random& random, int low, int high, const Values& shape = {}) {
+    Values values = shape;
     for (auto& value : values) value = static_cast<typename Values::value_type>(random.Between(low, high));
     return values;
 }

@@ -10,10 +10,11 @@ namespace {
 enum class Input { Small, Any, Extreme };
 
 template <typename Values>
-Values MakeInput(Random& random, Input input, Values values = {}) {
-    if (input == Input::Small) return RandomValues(random, 0, 12, values);
-    if (input == Input::Any) return RandomValues(random, 0, UINT16_MAX, values);
+Values MakeInput(Random& random, Input input, const Values& shape = {}) {
+    if (input == Input::Small) return RandomValues(random, 0, 12, shape);
+    if (input == Input::Any) return RandomValues(random, 0, UINT16_MAX, shape);
     constexpr std::array kExtremes{0, 1, 0x7FFF, 0x8000, 0x8001, 0xFFFF};
+    Values values = shape;
     for (auto& value : values) value = static_cast<typename Values::value_type>(kExtremes[random.Between(0, 5)]);
     return values;
 }
