@@ -1,6 +1,7 @@
 // Runs every function of the library that takes a media type over blocks that are short or lie about their content.
 // Each block ends at a page that cannot be touched, so one byte too many ends the program.
 
+#include <algorithm>
 #include <functional>
 
 #include "support/filter_graph/reconnection.h"
@@ -47,6 +48,13 @@ private:
 };
 
 const VideoSketch kPaletted{.blockSize = 88 + 1024, .subtype = MEDIASUBTYPE_RGB8, .bitCount = 8};
+
+// The block from where its kind keeps the bitmap header, for the functions that are handed a header and what follows.
+std::span<BYTE> FromHeaderOn(const AM_MEDIA_TYPE& type) {
+    const auto block = FormatBytes(type);
+    const size_t offset = StartsWithVideoInfo2(type) ? kVideoInfo2HeaderOffset : kVideoInfoHeaderOffset;
+    return block.subspan(std::min(offset, block.size()));
+}
 
 std::vector<VideoSketch> MalformedBlocks() {
     struct Layout {
@@ -137,6 +145,8 @@ TEST_CASE("Nothing is looked up in a malformed format block") {
         CHECK_FALSE(GetTypeColorTable(type));
         CHECK_FALSE(PaletteFits(type));
         CHECK_FALSE(HasGreyPalette(type));
+        CHECK_FALSE(IsGreyPaletteVideoInfo(FormatBytes(type)));
+        CHECK_FALSE(IsGreyPaletteVideoInfo2(FormatBytes(type)));
         CHECK(FAILED(AcceptVideoTypeByMask(type, kAcceptAllVideo, FormatMode::Both)));
         CHECK(FAILED(CheckPcmAudioType(type, kAcceptPcmAudio)));
     });
@@ -165,6 +175,10 @@ TEST_CASE("A malformed format block is neither converted nor copied from") {
         CHECK(FAILED(CopyFormatAsVideoInfo(type, FormatBytes(target), ColorTable::Copy)));
         CHECK(FAILED(CopyFormatAsVideoInfo2(type, FormatBytes(target), ColorTable::Copy)));
         CHECK(FAILED(CopyPaletteBetweenTypes(target, type)));
+        // A block that is short only for its kind may hold a whole header, which has no palette to give.
+        const bool wholeHeader = BitmapHeaderAt(FromHeaderOn(type), 0);
+        CHECK(CopyPalette(BitmapInfoBytes(target), FromHeaderOn(type)) ==
+              (wholeHeader ? S_OK : VFW_E_INVALID_MEDIA_TYPE));
         CHECK(FAILED(ApplyDisplayGeometry(target, type)));
         if (type.formattype == FORMAT_VideoInfo) {
             CHECK(FAILED(VideoInfoToVideoInfo2(FormatBytes(target), FormatBytes(type), ColorTable::Copy)));
@@ -183,6 +197,7 @@ TEST_CASE("A malformed format block is neither changed nor handed to a pin") {
         CHECK(FAILED(MakeVideoInfo2InPlace(type)));
         CHECK(FAILED(SetPictureAspectRatio(type, {16, 9})));
         CHECK(FAILED(CopyPaletteBetweenTypes(type, MakeVideoType(kPaletted))));
+        CHECK(CopyPalette(FromHeaderOn(type), BitmapInfoBytes(MakeVideoType(kPaletted))) == VFW_E_INVALID_MEDIA_TYPE);
         CHECK(FAILED(ApplyDisplayGeometry(type, MakeVideoInfo2Type({720, 480}, {16, 9}))));
         CHECK(ReconnectFilterPins(nullptr, nullptr, &type) == VFW_E_INVALID_MEDIA_TYPE);
         CHECK(ReconnectSnapshot(nullptr, &type, {}) == VFW_E_INVALID_MEDIA_TYPE);
