@@ -78,17 +78,29 @@ TEST_CASE("The widest and the tallest frames are coded") {
 
 TEST_CASE("Every buffer that is too small gives an error, and eight spare bytes are enough") {
     constexpr uint32_t kMotionFields = kCompressMotion | kCompressTwoFields;
+    struct Row {
+        Pixels pixels;
+        CompressOptions options;
+    };
+    using enum Pixels;
     for (const int width : {1, 9}) {
-        const Bitmap bitmap = MakeBitmap(MakePicture(width, 6, 3, Pattern::Noise), Pixels::BGR24);
-        for (const CompressOptions& options : {CompressOptions{kFormatJpeg420, 2, kMotionFields | kCompressNoDHT},
-                                               {kFormatJpeg444, 0},
-                                               {kFormatPRAX, -1},
-                                               {kFormatPRAX444, 2, kMotionFields},
-                                               {kFormatPRAXPayload, 2}}) {
+        for (const auto& [pixels, options] : {Row{BGR24, {kFormatJpeg420, 2, kMotionFields | kCompressNoDHT}},
+                                              {BGR24, {kFormatJpeg444, 0}},
+                                              {BGR24, {kFormatPRAX, -1}},
+                                              {BGR24, {kFormatPRAX444, 2, kMotionFields}},
+                                              {BGR24, {kFormatPRAXPayload, 2}},
+                                              {Gray16, {kFormatJpeg444, 0, kCompressMotion}},
+                                              {Gray12, {kFormatJpeg422, 2}},
+                                              {BGR32, {kFormatJpegFourChannel420, 2}},
+                                              {YUY2, {kFormatJpegGeneric422, 2, kMotionFields}}}) {
+            const bool gray = pixels <= Gray16;
+            const int precision = pixels == Gray16 ? 16 : pixels == Gray12 ? 12 : 8;
+            const Picture picture = MakePicture(width, 6, gray ? 1 : 3, Pattern::Noise, precision);
+            const Bitmap bitmap = MakeBitmap(picture, pixels);
             const Bytes whole = Compress(bitmap, options).stream;
             REQUIRE(!whole.empty());
             for (size_t capacity = 0; capacity <= whole.size() + 8; ++capacity) {
-                INFO("format ", options.format, ", capacity ", capacity, " for ", whole.size());
+                INFO("format ", options.format, ", pixels ", pixels, ", capacity ", capacity, " for ", whole.size());
                 const Compressed attempt = Compress(bitmap, options, capacity);
                 if (capacity < whole.size()) CHECK(attempt.result == Result::BytesMissing);
                 if (attempt.result == Result::Ok || capacity == whole.size() + 8) CHECK(attempt.stream == whole);
