@@ -84,6 +84,29 @@ TEST_CASE("Any scan script gives the bytes of the sequential stream") {
     }
 }
 
+TEST_CASE("Any scan script that is cut off gives a whole picture, and at a scan's end that of the scans before it") {
+    for (uint32_t seed = 0; seed < 400; ++seed) {
+        const Sampling& sampling = kSamplings[seed % std::size(kSamplings)];
+        const Coded coded = RandomCoding(seed, sampling, 8);
+        const CodedScans& script = coded.options.scans;
+        if (script.size() < 2) continue;
+        CAPTURE(seed);
+        CAPTURE(sampling);
+        Segments segments = JpegSegments(coded.image, coded.options);
+        const Bytes stream = Join(segments);
+        Random random(seed);
+        // A first scan needs a few bytes of data before there is an image at all.
+        const int firstData = static_cast<int>(ScanDataOffset(segments)) + 4;
+        const auto cut = static_cast<size_t>(random.Between(firstData, static_cast<int>(stream.size()) - 1));
+        CAPTURE(cut);
+        CHECK(DecodeFrame(std::span(stream).first(cut), FrameFor(coded.image)).WrittenRows() == coded.image.height);
+        const int scans = random.Between(1, static_cast<int>(script.size()) - 1);
+        CAPTURE(scans);
+        const Bytes start = Join({segments.begin(), Find(segments, kSos, scans)});
+        CHECK(DecodePicture(start, FrameFor(coded.image)) == PlainPicture(Delivered(coded.image, script, scans)));
+    }
+}
+
 #ifdef VEXA_HAS_PEER
 TEST_CASE("libjpeg-turbo finds the same coefficients in the scan scripts that these tests write") {
     for (uint32_t seed = 0; seed < 100; ++seed) {
