@@ -84,15 +84,18 @@ TEST_CASE("Every buffer that is too small gives an error, and eight spare bytes 
     };
     using enum Pixels;
     for (const int width : {1, 9}) {
-        for (const auto& [pixels, options] : {Row{BGR24, {kFormatJpeg420, 2, kMotionFields | kCompressNoDHT}},
-                                              {BGR24, {kFormatJpeg444, 0}},
-                                              {BGR24, {kFormatPRAX, -1}},
-                                              {BGR24, {kFormatPRAX444, 2, kMotionFields}},
-                                              {BGR24, {kFormatPRAXPayload, 2}},
-                                              {Gray16, {kFormatJpeg444, 0, kCompressMotion}},
-                                              {Gray12, {kFormatJpeg422, 2}},
-                                              {BGR32, {kFormatJpegFourChannel420, 2}},
-                                              {YUY2, {kFormatJpegGeneric422, 2, kMotionFields}}}) {
+        for (const Row& row : {Row{BGR24, {kFormatJpeg420, 2, kMotionFields | kCompressNoDHT}},
+                               {BGR24, {kFormatJpeg444, 0}},
+                               {BGR24, {kFormatPRAX, -1}},
+                               {BGR24, {kFormatPRAX444, 2, kMotionFields}},
+                               {BGR24, {kFormatPRAXPayload, 2}},
+                               {Gray16, {kFormatJpeg444, 0, kCompressMotion}},
+                               {Gray12, {kFormatJpeg422, 2}},
+                               {BGR32, {kFormatJpegFourChannel420, 2}},
+                               {YUY2, {kFormatJpegGeneric422, 2, kMotionFields}}}) {
+            // Named copies, since doctest's messages capture by reference and a structured binding cannot be captured.
+            const Pixels pixels = row.pixels;
+            const CompressOptions& options = row.options;
             const bool gray = pixels <= Gray16;
             const int precision = pixels == Gray16 ? 16 : pixels == Gray12 ? 12 : 8;
             const Picture picture = MakePicture(width, 6, gray ? 1 : 3, Pattern::Noise, precision);
