@@ -1,5 +1,6 @@
 #include "codec/decode/band_workers.h"
 
+#include <cstring>
 #include <utility>
 
 #include "codec/result.h"
@@ -7,15 +8,20 @@
 namespace vexa {
 
 Result CIDCTAndConvertTask::Reset(const BandTarget& target, int firstMcu, size_t blockCount) {
-    if (storage_.Empty() || storage_.Size() < blockCount) RETURN_IF_ERROR(storage_.Allocate(blockCount));
+    if (storage_.Empty() || storage_.Size() < blockCount) {
+        RETURN_IF_ERROR(storage_.Allocate(blockCount));
+        std::memset(storage_.Data(), 0, storage_.Size() * sizeof(Block));
+    }
     target_ = target;
     firstMcu_ = firstMcu;
-    blocks_ = storage_.Span().first(blockCount);
+    room_ = blocks_ = storage_.Span().first(blockCount);
     return Result::Ok;
 }
 
+// A decoder that failed inside an MCU has written behind the blocks that it kept, so the whole room is cleared.
 Result CIDCTAndConvertTask::Run() {
     ReconstructMcus(plan_, blocks_, firstMcu_, target_);
+    std::memset(room_.data(), 0, room_.size_bytes());
     if (!tracker_ || target_.visible.Empty()) return Result::Ok;
     // A band that broke off is finished, if at all, by the task that resumes it.
     const int endMcu = firstMcu_ + static_cast<int>(blocks_.size()) / plan_.setup.blocksPerMcu;

@@ -18,7 +18,7 @@ public:
 
     Result Reset(const BandTarget& target, int firstMcu, size_t blockCount);
 
-    // The room for the coefficients, which their decoder cuts down to those that it has filled in.
+    // The room for the coefficients, all zeros, which their decoder cuts down to those that it has filled in.
     std::span<Block>& Blocks() { return blocks_; }
 
     Result Run() override;
@@ -28,7 +28,10 @@ private:
     CCompletedRegion* tracker_;
     BandTarget target_;
     int firstMcu_ = 0;
+    // Zeros, except in the room given out since the task last ran: the worker clears it while it is in its cache, so
+    // that the calling thread need not.
     HeapArray<Block> storage_;
+    std::span<Block> room_;
     std::span<Block> blocks_;
 };
 

@@ -49,15 +49,14 @@ std::span<const BlockDecoder> ListBlockDecoders(DecoderContext& context,
     return {coders.begin(), next};
 }
 
-// Decodes MCUs into `blocks` until they are full or the scan ends. Even after a failure, `blocks` is left as the whole
-// MCUs that have been decoded.
+// Decodes MCUs into `blocks`, which must be all zeros, until they are full or the scan ends. Even after a failure,
+// `blocks` is left as the whole MCUs that have been decoded.
 Result DecodeBandCoefficients(DecoderContext& context, std::span<Block>& blocks) {
     std::array<BlockDecoder, kMaxBlocksPerMcu> storage;
     const std::span<const BlockDecoder> coders = ListBlockDecoders(context, storage);
     RestartState& restart = context.entropy.restart;
     const bool acceptsResync = context.options.Has(OptionFlag::AcceptResync);
     const std::span<Block> room = blocks;
-    std::memset(room.data(), 0, room.size_bytes());
     for (blocks = room.first(0); blocks.size() < room.size();) {
         if (const Result result = ProcessRestart(context); result != Result::Ok) {
             return acceptsResync ? Result::RestartLost : result;
@@ -91,6 +90,7 @@ Result DecodeBandSequential(DecoderContext& context, const BandTarget& target) {
         const int firstMcu = progress.nextMcu;
         const int mcus = std::min(progress.McusLeft(), context.reconstruction.mcusPerBatch);
         std::span<Block> blocks = context.batch.Span().first(static_cast<size_t>(mcus) * blocksPerMcu);
+        std::memset(blocks.data(), 0, blocks.size_bytes());
         const Result result = DecodeBandCoefficients(context, blocks);
         ReconstructMcus(context.reconstruction, blocks, firstMcu, target);
         RETURN_IF_ERROR(result);

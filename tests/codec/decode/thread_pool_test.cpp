@@ -13,6 +13,7 @@
 #include <filesystem>
 #endif
 
+#include "codec/decode/band_workers.h"
 #include "tests/codec/decode/engine.h"
 #include "tests/common/prax_writer.h"
 
@@ -137,6 +138,22 @@ TEST_CASE("A task that fails ends the image with its code") {
     Push(engine->workers->pool, [] { return Result::InvalidOperation; });
     CHECK(engine.Step() == Result::InvalidOperation);
     CHECK(engine->state == ImageState::Idle);
+}
+
+// The decoder adds coefficients to zeros, so whatever a task's last band left behind would show in the next one.
+TEST_CASE("A task gives out its room cleared, also where a broken MCU wrote behind the blocks that were kept") {
+    constexpr size_t kRoom = 12;
+    const Reconstruction nothingToWrite;
+    CIDCTAndConvertTask task(nothingToWrite, nullptr);
+    for (const size_t kept : {kRoom, size_t{5}, size_t{0}, kRoom}) {
+        CAPTURE(kept);
+        REQUIRE(task.Reset({}, 0, kRoom) == Result::Ok);
+        REQUIRE(task.Blocks().size() == kRoom);
+        CHECK(std::ranges::all_of(task.Blocks(), [](const Block& block) { return block == Block{}; }));
+        for (Block& block : task.Blocks()) block.fill(-1);
+        task.Blocks() = task.Blocks().first(kept);
+        REQUIRE(task.Run() == Result::Ok);
+    }
 }
 
 TEST_CASE("Workers write the bytes that the calling thread would, and are done with a region when it is reported") {
