@@ -20,9 +20,14 @@ void CheckExact(Picture picture, const LosslessOptions& options, int depth) {
     CAPTURE(options.stream.restartInterval);
     CAPTURE(options.stream.codes);
     CAPTURE(depth);
-    const Picture decoded = DecodePicture(WriteLossless(picture, options), FrameFor(picture, depth));
+    const Bytes stream = WriteLossless(picture, options);
     for (uint16_t& sample : picture.samples) sample &= -(1 << options.pointTransform);
-    CHECK(decoded.samples == picture.samples);
+    // The loop that reads the differences is compiled for each instruction set.
+    for (const InstructionSet instructions : AvailableInstructionSets()) {
+        CAPTURE(instructions);
+        const Processor processor{SimdLevel::Sse, instructions};
+        CHECK(DecodePicture(stream, FrameFor(picture, depth, processor)).samples == picture.samples);
+    }
 }
 
 // Tries each predictor with and without a point transform, restarts and long codes, on pictures of any small size.

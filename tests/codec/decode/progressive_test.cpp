@@ -70,17 +70,22 @@ void CheckEqualsSequential(const Segments& segments, const DctImage& image) {
     CHECK(DecodePicture(Join(segments), FrameFor(image)) == PlainPicture(image));
 }
 
+// The loops that read progressive scans are compiled for each instruction set, and so each takes its turn.
 TEST_CASE("Any scan script gives the bytes of the sequential stream") {
+    const std::vector<InstructionSet> sets = AvailableInstructionSets();
     for (uint32_t seed = 0; seed < 400; ++seed) {
         const Sampling& sampling = kSamplings[seed % std::size(kSamplings)];
         CAPTURE(seed);
         CAPTURE(sampling);
         Coded coded = RandomCoding(seed, sampling, seed % 7 == 0 ? 12 : 8);
         coded.options.heightInDnl = seed % 11 == 0;
-        const Processor processor = ProcessorWith(kSimdLevels[seed % 3]);
-        const DecodeOptions options = FrameFor(coded.image, seed / 10 % 2 == 0 ? 24 : 32, processor);
-        CHECK(DecodeFrame(WriteJpeg(coded.image, coded.options), options) ==
-              DecodeFrame(WriteJpeg(coded.image), options));
+        const int depth = seed / 10 % 2 == 0 ? 24 : 32;
+        Processor processor = ProcessorWith(kSimdLevels[seed % 3]);
+        const FrameBuffer sequential = DecodeFrame(WriteJpeg(coded.image), FrameFor(coded.image, depth, processor));
+        processor.instructions = sets[seed / 3 % sets.size()];
+        CAPTURE(processor.instructions);
+        CHECK(DecodeFrame(WriteJpeg(coded.image, coded.options), FrameFor(coded.image, depth, processor)) ==
+              sequential);
     }
 }
 
