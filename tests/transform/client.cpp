@@ -41,6 +41,14 @@ ComPtr<IMFSample> MakeOutputSampleFor(IMFTransform& transform) {
     return MakeOutputSample(info.cbSize);
 }
 
+class PlatformUntilExit {
+public:
+    PlatformUntilExit() { Must(MFStartup(MF_VERSION, MFSTARTUP_LITE)); }
+    ~PlatformUntilExit() { MFShutdown(); }
+    PlatformUntilExit(const PlatformUntilExit&) = delete;
+    PlatformUntilExit& operator=(const PlatformUntilExit&) = delete;
+};
+
 }  // namespace
 
 void Must(HRESULT result, const char* file, int line) {
@@ -52,6 +60,10 @@ void Must(HRESULT result, const char* file, int line) {
 
 MediaSession::MediaSession() {
     Must(CoInitializeEx(nullptr, COINIT_MULTITHREADED));
+    // Each start of the platform starts the threads of its work queues, and 32-bit Wine kills the whole process with
+    // SIGSEGV when the process ends while one of them is still starting. Kept from the first session to the end of the
+    // program, the platform starts once, long before the end, and each session only counts a start.
+    static const PlatformUntilExit platform;
     Must(MFStartup(MF_VERSION, MFSTARTUP_LITE));
 }
 

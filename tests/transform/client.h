@@ -22,7 +22,7 @@ namespace vexa::test {
 // The defaults name the place of the call.
 void Must(HRESULT result, const char* file = __builtin_FILE(), int line = __builtin_LINE());
 
-// Starts COM and Media Foundation for the length of a scope.
+// Starts COM and Media Foundation for a scope. The platform itself, once started, stays up until the program ends.
 class MediaSession {
 public:
     MediaSession();
