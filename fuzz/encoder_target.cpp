@@ -1,4 +1,6 @@
+#include <cstdint>
 #include <cstdlib>
+#include <optional>
 
 #include "codec/encode/compress_frame.h"
 #include "codec/encode/format_mapping.h"
@@ -83,8 +85,9 @@ bool IsPackedYUV(const BitmapInfoHeader& header) {
     return header.biCompression == kCompressionYUY2 || header.biCompression == kCompressionUYVY;
 }
 
-// What a player learns from the media type.
-test::DecodeOptions DescribeStream(const EncoderSettings& settings, const BitmapInfoHeader& header) {
+// What a player learns from the media type. Nothing, for a frame with a prefix whose format code does not fit in the
+// side header's byte.
+std::optional<test::DecodeOptions> DescribeStream(const EncoderSettings& settings, const BitmapInfoHeader& header) {
     const int depth = IsPackedYUV(header) ? 24 : header.biBitCount;
     test::DecodeOptions options{.width = header.biWidth,
                                 .height = header.biHeight,
@@ -96,14 +99,19 @@ test::DecodeOptions DescribeStream(const EncoderSettings& settings, const Bitmap
         options.format = kFormatPRAXSide;
         const int code = BuildPRAXSideHeader(&options.sideHeader.emplace(), header.biWidth, header.biHeight, depth,
                                              settings.quality, settings.format, 0);
+        if (settings.format > UINT8_MAX) {
+            Require(code == ResultCode(Result::InvalidArgument), "A side header refuses a format code above a byte.");
+            return std::nullopt;
+        }
         Require(code >= 0, "A frame with a prefix has a side header.");
     }
     return options;
 }
 
 void RequireDecodable(const EncoderSettings& settings, const Bitmap& bitmap, Input stream) {
-    const test::DecodeOptions options = DescribeStream(settings, bitmap.header);
-    const test::Decoded decoded = test::Decode(stream, options);
+    const std::optional<test::DecodeOptions> options = DescribeStream(settings, bitmap.header);
+    if (!options) return;
+    const test::Decoded decoded = test::Decode(stream, *options);
     Require(decoded.result == Result::Ok, "What was encoded decodes.");
     const bool isPlainBitmap = bitmap.header.biCompression == 0 && settings.topRowCount <= 0;
     if (settings.quality != kQualityLossless || !isPlainBitmap) return;

@@ -22,10 +22,17 @@ Sample ScanHeaderInsideTile() {
     return {"scan header inside a tile", settings, Concatenate({tile, damaged})};
 }
 
+// A side header keeps the format code in a byte, so it cannot describe a frame with a prefix in a four-channel code.
+Sample MotionFrameInFourChannelCode() {
+    const EncoderSettings settings{
+        .format = kFormatPRAXFourChannel444, .flags = kCompressMotion, .width = 8, .height = 8, .bitsPerPixel = 8};
+    return {"motion frame in a four-channel code", settings, Bytes(64, 0x80)};
+}
+
 }  // namespace
 
 Samples MakeRegressionCases() {
-    return {ScanHeaderInsideTile()};
+    return {ScanHeaderInsideTile(), MotionFrameInFourChannelCode()};
 }
 
 }  // namespace vexa::fuzz
