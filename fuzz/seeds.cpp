@@ -110,6 +110,7 @@ void AddSequential(SeedList& list) {
     const Segments thumbnails{
         JfifSegment(), {code::kApp0, Text("JFXX\0\x13\1\1rgb"sv)}, {code::kApp0, Text("VJIF\0\0\0\0\0\0\0\0\2"sv)}};
     list.AddStream("thumbnails", SmallJpeg(kGray, {.extras = thumbnails}));
+    list.AddStream("short VJIF", SmallJpeg(kGray, {.extras = {{code::kApp0, Text("VJIF\0\2"sv)}}}));
     list.AddStream("signed", SmallJpeg(kGray, {.extras = {CommentSegment(kMakerSignatureText)}}));
     Segments cut = SmallSegments(SmallPicture(1), kGray, {.restartInterval = 2});
     cut.erase(Find(cut, code::kRst0 + 2), cut.end());
@@ -135,6 +136,9 @@ void AddSeveralScans(SeedList& list) {
     list.AddLossless("lossless 12", SmallLossless(1, 12, {.predictor = 4, .pointTransform = 2}), 12);
     list.AddLossless("lossless 16", SmallLossless(1, 16, {.predictor = 7, .stream = {.restartInterval = 18}}), 16);
     list.AddLossless("lossless largest difference", WriteLossless(BlankPicture(9, 6, 1, 16)), 16);
+    // A code too long for the lookup's shortcut.
+    list.AddLossless("lossless largest difference, long code",
+                     WriteLossless(BlankPicture(9, 6, 1, 16), {.stream = {.codes = HuffmanCodes::Long}}), 16);
     list.AddLossless("lossless rgb", SmallLossless(3, 8, {.predictor = 5}), 24);
     list.AddLossless("lossless scans", SmallLossless(3, 8, {.stream = {.scans = ScanPerComponent(3)}}), 24);
 }
@@ -186,7 +190,9 @@ void AddImageOptions(SeedList& list) {
     list.Add("inks", ImageSettings{.cmykOutput = 1}, SmallJpeg(kFourComponents, {.extras = {AdobeSegment(2)}}));
     list.Add("every scan shown", ImageSettings{.displayMode = kDisplayEveryScan, .chunkSize = 7}, progressive);
     list.Add("prax in chunks", ImageSettings{.chunkSize = 50, .hasMarkerCallback = 1},
-             WritePrax(SmallPicture(3), {.quality = 60, .thumbnailBits = 24, .tables = JpegOptions{}}).data);
+             WritePrax(SmallPicture(3),
+                       {.quality = 60, .thumbnailBits = 24, .tables = JpegOptions{.extras = {CommentSegment("note")}}})
+                 .data);
 }
 
 void AddContainerOptions(SeedList& list) {
@@ -195,6 +201,9 @@ void AddContainerOptions(SeedList& list) {
              SmallJpeg(k444));
     list.Add("predefined table", ImageSettings{.streamFlags = nitf, .container = {.predefinedQuantIndex = 3}},
              WithoutSegment(SmallSegments(SmallPicture(1), kGray, {.omitDht = true}), code::kDqt));
+    list.Add(
+        "predefined table for colour", ImageSettings{.streamFlags = nitf, .container = {.predefinedQuantIndex = 3}},
+        WithoutSegment(SmallSegments(SmallPicture(3), k444, {.omitDht = true}), code::kDqt), Result::InvalidQuantTable);
     list.Add(
         "restarts left out",
         ImageSettings{.optionFlags = Bits(OptionFlag::RepositionOnMissingRestart), .container = {.restartInterval = 2}},
