@@ -103,6 +103,11 @@ void AddSequential(SeedList& list) {
     list.AddStream("odd sampling", SmallJpeg({{3, 2}, {1, 2}, {3, 1}}));
     list.AddStream("rgb", SmallJpeg(k444, {.extras = {AdobeSegment(0)}}));
     list.AddStream("four components", SmallJpeg(kFourComponents));
+    // A scan header long enough for the count that it claims, which no frame can have.
+    Segments fiveInScan = SmallSegments(SmallPicture(4), kFourComponents);
+    Find(fiveInScan, code::kSos)->payload[0] = 5;
+    list.Add("five components in a scan", FrameSettings{.width = kWidth, .height = kHeight}, Join(fiveInScan),
+             Result::UnsupportedStream);
     list.AddStream("cmyk", SmallJpeg(kFourComponents, {.extras = {AdobeSegment(0)}}));
     list.AddStream("ycck", SmallJpeg(kFourComponents, {.extras = {AdobeSegment(2)}}), 32);
     list.AddStream("no dht", SmallJpeg(k422, {.omitDht = true}), 24, {kFormatMotionJpeg});
