@@ -145,6 +145,7 @@ void AddSeveralScans(SeedList& list) {
     list.AddLossless("lossless largest difference, long code",
                      WriteLossless(BlankPicture(9, 6, 1, 16), {.stream = {.codes = HuffmanCodes::Long}}), 16);
     list.AddLossless("lossless rgb", SmallLossless(3, 8, {.predictor = 5}), 24);
+    list.Add("lossless rgb 12", FrameSettings{.width = 9, .height = 6}, SmallLossless(3, 12), Result::DepthMismatch);
     list.AddLossless("lossless scans", SmallLossless(3, 8, {.stream = {.scans = ScanPerComponent(3)}}), 24);
 }
 
