@@ -12,7 +12,8 @@ SOURCES = $(shell find bench codec examples fuzz platform support tests transfor
 CTEST := ctest --parallel $(shell nproc)
 
 # $(call build,PRESET[,TARGETS])
-build = cmake --preset $(1) --log-level=WARNING >/dev/null && cmake --build --preset $(1) $(if $(2),--target $(2))
+# A second configure reads no toolchain file, which CMake would report as a variable left unused.
+build = cmake --preset $(1) --log-level=WARNING --no-warn-unused-cli >/dev/null && cmake --build --preset $(1) $(if $(2),--target $(2))
 
 .PHONY: demo test test-win32 test-win64 test-native test-asan test-tsan test-fuzz
 .PHONY: check-format format lint bench fuzz dist clean
