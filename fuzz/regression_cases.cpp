@@ -29,10 +29,22 @@ Sample MotionFrameInFourChannelCode() {
     return {"motion frame in a four-channel code", settings, Bytes(64, 0x80)};
 }
 
+// Each pass over the image would seek the same tile's first scan again, and never reach the next one.
+Sample LosslessScansInTiles() {
+    const Bytes tile = WriteLossless(MakePicture(8, 6, 3), {.stream = {.scans = ScanPerComponent(3)}});
+    const auto size = static_cast<int16_t>(tile.size());
+    ImageSettings settings{.streamFlags = Bits(StreamFlag::Indexed),
+                           .container = {.width = 16, .height = 6, .segmentCount = 2},
+                           .hasMarkerCallback = 1};
+    settings.container.segments[0] = {0, size};
+    settings.container.segments[1] = {size, size};
+    return {"lossless scans in tiles", settings, Concatenate({tile, tile}), Result::InvalidBandLimit};
+}
+
 }  // namespace
 
 Samples MakeRegressionCases() {
-    return {ScanHeaderInsideTile(), MotionFrameInFourChannelCode()};
+    return {ScanHeaderInsideTile(), MotionFrameInFourChannelCode(), LosslessScansInTiles()};
 }
 
 }  // namespace vexa::fuzz

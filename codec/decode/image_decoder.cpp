@@ -215,6 +215,8 @@ Result StartImage(DecoderContext& context) {
     if (!IsLossless(context) && !HasSeveralScans(context)) RETURN_IF_ERROR(StartWorkers(context));
     if (!context.segments.Empty()) LimitInputToSegment(context.input, context.segments[0]);
     RETURN_IF_ERROR(StartEntropyDecoding(context, false));
+    // Every scan passes over the whole image, so an image of several scans cannot be cut into segments.
+    if (HasSeveralScans(context) && CountCells(context.bands) > 1) return Result::InvalidBandLimit;
     if (UsesCoefficientStore(context)) RETURN_IF_ERROR(StartProgressiveImage(context));
     RETURN_IF_ERROR(IsLossless(context) ? StartLosslessImage(context) : context.batch.Allocate(kBlocksPerBatch));
     context.state = ImageState::Decoding;

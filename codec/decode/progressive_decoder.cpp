@@ -119,8 +119,6 @@ void CopyInRowMajorOrder(StoredBlock stored, Block& zeroed) {
 }  // namespace
 
 Result StartProgressiveImage(DecoderContext& context) {
-    // Every scan passes over the whole image, so it cannot be cut into segments.
-    if (CountCells(context.bands) > 1) return Result::InvalidBandLimit;
     RETURN_IF_ERROR(AllocCoefficientStore(context.frame, context.geometry, context.store));
     ProgressiveState& state = context.progressive;
     state.outputAfterBand = context.coverage.outputAfterScan;
