@@ -1,6 +1,5 @@
 #include <cstdint>
 #include <cstdlib>
-#include <optional>
 
 #include "codec/encode/compress_frame.h"
 #include "codec/encode/format_mapping.h"
@@ -85,9 +84,19 @@ bool IsPackedYUV(const BitmapInfoHeader& header) {
     return header.biCompression == kCompressionYUY2 || header.biCompression == kCompressionUYVY;
 }
 
-// What a player learns from the media type. Nothing, for a frame with a prefix whose format code does not fit in the
-// side header's byte.
-std::optional<test::DecodeOptions> DescribeStream(const EncoderSettings& settings, const BitmapInfoHeader& header) {
+// A side header keeps the format code in a byte, so a player describes a four-channel frame by the code of the same
+// sampling: the reader takes the sampling from the side header, not the code.
+int SideHeaderFormat(int format) {
+    switch (format) {
+        case kFormatPRAXFourChannel444: return kFormatPRAX444;
+        case kFormatPRAXFourChannel420: return kFormatPRAX420;
+        case kFormatPRAXFourChannel422: return kFormatPRAX422;
+        default: return format;
+    }
+}
+
+// What a player learns from the media type.
+test::DecodeOptions DescribeStream(const EncoderSettings& settings, const BitmapInfoHeader& header) {
     const int depth = IsPackedYUV(header) ? 24 : header.biBitCount;
     test::DecodeOptions options{.width = header.biWidth,
                                 .height = header.biHeight,
@@ -97,21 +106,21 @@ std::optional<test::DecodeOptions> DescribeStream(const EncoderSettings& setting
         if ((settings.flags & kCompressNoDHT) != 0) options.format = kFormatMotionJpeg;
     } else if ((settings.flags & kCompressMotion) != 0) {
         options.format = kFormatPRAXSide;
-        const int code = BuildPRAXSideHeader(&options.sideHeader.emplace(), header.biWidth, header.biHeight, depth,
-                                             settings.quality, settings.format, 0);
+        PRAXSideHeader& side = options.sideHeader.emplace();
+        const auto build = [&](int format) {
+            return BuildPRAXSideHeader(&side, header.biWidth, header.biHeight, depth, settings.quality, format, 0);
+        };
         if (settings.format > UINT8_MAX) {
-            Require(code == ResultCode(Result::InvalidArgument), "A side header refuses a format code above a byte.");
-            return std::nullopt;
+            Require(build(settings.format) == ResultCode(Result::InvalidArgument),
+                    "A side header refuses a format code above a byte.");
         }
-        Require(code >= 0, "A frame with a prefix has a side header.");
+        Require(build(SideHeaderFormat(settings.format)) >= 0, "A frame with a prefix has a side header.");
     }
     return options;
 }
 
 void RequireDecodable(const EncoderSettings& settings, const Bitmap& bitmap, Input stream) {
-    const std::optional<test::DecodeOptions> options = DescribeStream(settings, bitmap.header);
-    if (!options) return;
-    const test::Decoded decoded = test::Decode(stream, *options);
+    const test::Decoded decoded = test::Decode(stream, DescribeStream(settings, bitmap.header));
     Require(decoded.result == Result::Ok, "What was encoded decodes.");
     const bool isPlainBitmap = bitmap.header.biCompression == 0 && settings.topRowCount <= 0;
     if (settings.quality != kQualityLossless || !isPlainBitmap) return;

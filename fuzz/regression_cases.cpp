@@ -22,7 +22,8 @@ Sample ScanHeaderInsideTile() {
     return {"scan header inside a tile", settings, Concatenate({tile, damaged})};
 }
 
-// A side header keeps the format code in a byte, so it cannot describe a frame with a prefix in a four-channel code.
+// A side header keeps the format code in a byte, so a frame with a prefix in a four-channel code is described by
+// another.
 Sample MotionFrameInFourChannelCode() {
     const EncoderSettings settings{
         .format = kFormatPRAXFourChannel444, .flags = kCompressMotion, .width = 8, .height = 8, .bitsPerPixel = 8};
