@@ -99,6 +99,7 @@ private:
     HRESULT OnCheckOutputType(IMFMediaType& type) const;
     HRESULT OnSetInputType(IMFMediaType* type);
     HRESULT OnSetOutputType(IMFMediaType* type);
+    void ClearOutputType();
     HRESULT UpdateFormatInfo();
     bool HasMatchingTypes() const;
 

@@ -56,6 +56,8 @@ STDMETHODIMP CMFDecPRAX::GetInputStatus(DWORD stream, DWORD* flags) {
     const CAutoLockSection guard(&transformLock_);
     if (!flags) return E_POINTER;
     RETURN_IF_FAILED(CheckStream(stream));
+    // Without both types no input would be taken, and a client told to send some would go round for ever.
+    if (!HasMatchingTypes()) return MF_E_TRANSFORM_TYPE_NOT_SET;
     *flags = HasPendingSample() ? 0 : MFT_INPUT_STATUS_ACCEPT_DATA;
     return S_OK;
 }
@@ -99,7 +101,8 @@ STDMETHODIMP CMFDecPRAX::ProcessInput(DWORD stream, IMFSample* sample, DWORD fla
     if (!sample) return E_POINTER;
     RETURN_IF_FAILED(CheckStream(stream));
     if (flags != 0) return E_INVALIDARG;
-    if (!HasMatchingTypes() || HasPendingSample()) return MF_E_NOTACCEPTING;
+    if (!HasMatchingTypes()) return MF_E_TRANSFORM_TYPE_NOT_SET;
+    if (HasPendingSample()) return MF_E_NOTACCEPTING;
     DWORD bufferCount = 0;
     RETURN_IF_FAILED(sample->GetBufferCount(&bufferCount));
     if (bufferCount == 0) return E_FAIL;
@@ -114,6 +117,7 @@ STDMETHODIMP CMFDecPRAX::ProcessOutput(DWORD flags, DWORD count, MFT_OUTPUT_DATA
     if (flags != 0) return E_INVALIDARG;
     if (!outputs || !status) return E_POINTER;
     if (count != 1 || !outputs->pSample) return E_INVALIDARG;
+    if (!HasMatchingTypes()) return MF_E_TRANSFORM_TYPE_NOT_SET;
     if (!HasPendingSample()) return MF_E_TRANSFORM_NEED_MORE_INPUT;
 
     // The sample is used up whatever becomes of it, so that one bad frame cannot block the stream.

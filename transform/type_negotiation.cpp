@@ -133,7 +133,16 @@ HRESULT CMFDecPRAX::OnSetInputType(IMFMediaType* type) {
     RETURN_IF_FAILED(input_.Store(type));
     UpdateFormatInfo();
     TraceMessage("Frame size: %d x %d\n", static_cast<int>(layout_.width), static_cast<int>(layout_.height));
+    // An output type that no longer describes the frames goes, so that GetOutputCurrentType reports
+    // MF_E_TRANSFORM_TYPE_NOT_SET and a client negotiates it again, as the documented contract has it. Clearing the
+    // input alone leaves the output type for the next input type to be judged against.
+    if (type && output_.type && !outputRequest_.IsMetBy(layout_)) ClearOutputType();
     return S_OK;
+}
+
+void CMFDecPRAX::ClearOutputType() {
+    outputRequest_ = {};
+    output_.Store(nullptr);
 }
 
 HRESULT CMFDecPRAX::OnSetOutputType(IMFMediaType* type) {
@@ -158,7 +167,7 @@ HRESULT CMFDecPRAX::UpdateFormatInfo() {
     return bitmap ? GetFrameLayout(*input_.type, bitmap->biBitCount, layout_) : MF_E_INVALIDMEDIATYPE;
 }
 
-// A new input type leaves the output type in place, where it may no longer describe the frames.
+// The two disagree only after an input type was stored that could not be converted, and so left the sizes as they were.
 bool CMFDecPRAX::HasMatchingTypes() const {
     return input_.type && output_.type && outputRequest_.IsMetBy(layout_);
 }

@@ -41,6 +41,17 @@ ComPtr<IMFSample> MakeOutputSampleFor(IMFTransform& transform) {
     return MakeOutputSample(info.cbSize);
 }
 
+// Sets the input type if there is none, and then the output type if there is none, as the transform offers it.
+void NegotiateMissingTypes(IMFTransform& transform, IMFMediaType& inputType) {
+    ComPtr<IMFMediaType> type;
+    if (transform.GetInputCurrentType(0, type.Put()) == MF_E_TRANSFORM_TYPE_NOT_SET) {
+        Must(transform.SetInputType(0, &inputType, 0));
+    }
+    if (transform.GetOutputCurrentType(0, type.Put()) != MF_E_TRANSFORM_TYPE_NOT_SET) return;
+    Must(transform.GetOutputAvailableType(0, 0, type.Put()));
+    Must(transform.SetOutputType(0, type.Get(), 0));
+}
+
 class PlatformUntilExit {
 public:
     PlatformUntilExit() { Must(MFStartup(MF_VERSION, MFSTARTUP_LITE)); }
@@ -145,6 +156,34 @@ HRESULT PullOutput(IMFTransform& transform, IMFSample& output) {
     MFT_OUTPUT_DATA_BUFFER buffer{0, &output, 0, nullptr};
     DWORD status = 0;
     return transform.ProcessOutput(0, 1, &buffer, &status);
+}
+
+std::optional<Bytes> DecodeByContract(IMFTransform& transform, IMFMediaType& inputType, std::span<const uint8_t> frame,
+                                      int calls) {
+    bool sending = true;
+    for (int call = 0; call < calls; ++call) {
+        HRESULT result = S_OK;
+        if (sending) {
+            DWORD status = 0;
+            result = transform.GetInputStatus(0, &status);
+            if (result == S_OK) {
+                result = status & MFT_INPUT_STATUS_ACCEPT_DATA ? transform.ProcessInput(0, MakeSample(frame).Get(), 0)
+                                                               : MF_E_NOTACCEPTING;
+            }
+            if (result == MF_E_NOTACCEPTING) sending = false;
+        } else {
+            const auto output = MakeOutputSampleFor(transform);
+            result = PullOutput(transform, *output);
+            if (result == S_OK) return ContentOf(*output);
+            if (result == MF_E_TRANSFORM_NEED_MORE_INPUT) sending = true;
+        }
+        if (result == MF_E_TRANSFORM_TYPE_NOT_SET) {
+            NegotiateMissingTypes(transform, inputType);
+        } else if (result != MF_E_NOTACCEPTING && result != MF_E_TRANSFORM_NEED_MORE_INPUT) {
+            Must(result);
+        }
+    }
+    return std::nullopt;
 }
 
 Bytes Decode(IMFTransform& transform, std::span<const uint8_t> frame) {

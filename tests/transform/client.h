@@ -81,6 +81,11 @@ ComPtr<IMFSample> MakeOutputSample(uint32_t capacity);
 Bytes ContentOf(IMFSample& sample);
 
 HRESULT PullOutput(IMFTransform& transform, IMFSample& output);
+// A client written from the documented contract of IMFTransform, with an endless supply of one frame: it sends input
+// while GetInputStatus asks for it, pulls output once ProcessInput refuses more, and negotiates whatever type a call
+// reports missing. Gives the first frame that comes out, or nothing when none has after `calls` calls.
+std::optional<Bytes> DecodeByContract(IMFTransform& transform, IMFMediaType& inputType, std::span<const uint8_t> frame,
+                                      int calls = 20);
 // One frame in and out. Gives nothing when ProcessOutput fails.
 Bytes Decode(IMFTransform& transform, std::span<const uint8_t> frame);
 

@@ -94,6 +94,23 @@ TEST_CASE_FIXTURE(RegisteredDecoder, "A frame keeps its times and flags, also af
     CHECK(ContentOf(*input) == frame.data);
 }
 
+TEST_CASE_FIXTURE(RegisteredDecoder, "A client that follows the documented contract plays on when the format changes") {
+    const VideoFormat formats[] = {
+        {.width = 67, .height = 45},
+        {.subtype = "VEXA", .width = 33, .height = 20, .bitsPerPixel = 32},
+        {.subtype = "dmb1", .width = 150, .height = 98, .bitsPerPixel = 32},
+        {.width = 150, .height = 98},
+    };
+    const auto transform = Create();
+    for (const VideoFormat& format : formats) {
+        INFO(std::string(format.subtype), " ", format.width, " x ", format.height, " x ", format.bitsPerPixel);
+        const ClipFrame frame = MakeClipFrame(format);
+        const auto type = MakeInputType(frame.format);
+        Must(transform->SetInputType(0, type.Get(), 0));
+        CHECK(DecodeByContract(*transform, *type, frame.data) == frame.rows);
+    }
+}
+
 TEST_CASE_FIXTURE(RegisteredDecoder, "Frames are dropped until a reported lag is made up") {
     const ClipFrame frame = MakeClipFrame({});
     const auto transform = Create();

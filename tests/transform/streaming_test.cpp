@@ -24,7 +24,7 @@ TEST_CASE_FIXTURE(FakeCodecFixture, "One sample is held, and freezes the types, 
     const auto input = MakeSample(frame);
     const auto output = MakeOutputSample(2000);
     CHECK(transform->ProcessMessage(MFT_MESSAGE_NOTIFY_BEGIN_STREAMING, 0) == S_OK);
-    CHECK(transform->ProcessInput(0, input.Get(), 0) == MF_E_NOTACCEPTING);
+    CHECK(transform->ProcessInput(0, input.Get(), 0) == MF_E_TRANSFORM_TYPE_NOT_SET);
     Negotiate(*transform, VideoFormat{});
     CHECK(PullOutput(*transform, *output) == MF_E_TRANSFORM_NEED_MORE_INPUT);
 

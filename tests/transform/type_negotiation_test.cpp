@@ -1,5 +1,10 @@
 #include <doctest/doctest.h>
 
+#include <array>
+#include <optional>
+#include <string>
+#include <utility>
+
 #include "tests/transform/fake_codec.h"
 
 namespace vexa::test {
@@ -108,23 +113,77 @@ TEST_CASE_FIXTURE(FakeCodecFixture, "An output type must agree with the input ty
     CHECK(Decode(*transform, frame).size() == 2000);
 }
 
-TEST_CASE_FIXTURE(FakeCodecFixture, "No frame is taken while the output type is stale or a type is cleared") {
+// The three calls by which a client moves frames, which all say so while a type is missing.
+std::array<HRESULT, 3> MoveFrame(IMFTransform& transform, IMFSample& sample) {
+    DWORD status = 0;
+    return {transform.GetInputStatus(0, &status), transform.ProcessInput(0, &sample, 0),
+            PullOutput(transform, *MakeOutputSample(10000))};
+}
+
+constexpr std::array<HRESULT, 3> kTypeMissing = {MF_E_TRANSFORM_TYPE_NOT_SET, MF_E_TRANSFORM_TYPE_NOT_SET,
+                                                 MF_E_TRANSFORM_TYPE_NOT_SET};
+
+TEST_CASE_FIXTURE(FakeCodecFixture, "A new input type clears an output type that no longer describes its frames") {
+    const std::pair<VideoFormat, bool> changes[] = {
+        {{.subtype = "AVRn"}, true}, {{.subtype = "VEXA"}, true},   {{.width = 64}, false},
+        {{.height = 21}, false},     {{.bitsPerPixel = 32}, false},
+    };
+    ComPtr<IMFMediaType> type;
+    for (const auto& [format, kept] : changes) {
+        INFO(std::string(format.subtype), " ", format.width, " x ", format.height, " x ", format.bitsPerPixel);
+        Negotiate(*transform, VideoFormat{});
+        Must(transform->SetInputType(0, MakeInputType(format).Get(), 0));
+        CHECK((transform->GetOutputCurrentType(0, type.Put()) == S_OK) == kept);
+        if (kept) {
+            CHECK(Decode(*transform, frame).size() == 2000);
+            continue;
+        }
+        CHECK(MoveFrame(*transform, *MakeSample(frame)) == kTypeMissing);
+        Must(transform->GetOutputAvailableType(0, 0, type.Put()));
+        CHECK(MFGetAttributeUINT64(type.Get(), MF_MT_FRAME_SIZE, 0) == PackSize(format.width, format.height));
+        Must(transform->SetOutputType(0, type.Get(), 0));
+        CHECK(Decode(*transform, frame).size() == format.FrameBytes());
+    }
+}
+
+TEST_CASE_FIXTURE(FakeCodecFixture, "Without both types no frame moves, and clearing one type keeps the other") {
     const auto sample = MakeSample(frame);
     ComPtr<IMFMediaType> current;
+    CHECK(MoveFrame(*transform, *sample) == kTypeMissing);
     Negotiate(*transform, VideoFormat{});
-    for (const VideoFormat& other : {VideoFormat{.width = 64}, VideoFormat{.bitsPerPixel = 32}}) {
-        Must(transform->SetInputType(0, MakeInputType(other).Get(), 0));
-        CHECK(transform->GetOutputCurrentType(0, current.Put()) == S_OK);
-        CHECK(transform->ProcessInput(0, sample.Get(), 0) == MF_E_NOTACCEPTING);
-    }
     CHECK(transform->SetInputType(0, nullptr, 0) == S_OK);
     CHECK(transform->GetInputCurrentType(0, current.Put()) == MF_E_TRANSFORM_TYPE_NOT_SET);
-    CHECK(transform->ProcessInput(0, sample.Get(), 0) == MF_E_NOTACCEPTING);
+    CHECK(transform->GetOutputCurrentType(0, current.Put()) == S_OK);
+    CHECK(MoveFrame(*transform, *sample) == kTypeMissing);
 
     Must(transform->SetInputType(0, MakeInputType({.subtype = "AVRn"}).Get(), 0));
     CHECK(Decode(*transform, frame).size() == 2000);
     CHECK(transform->SetOutputType(0, nullptr, 0) == S_OK);
-    CHECK(transform->ProcessInput(0, sample.Get(), 0) == MF_E_NOTACCEPTING);
+    CHECK(MoveFrame(*transform, *sample) == kTypeMissing);
+    CHECK(ReferencesOf(*sample) == 1);
+}
+
+TEST_CASE_FIXTURE(FakeCodecFixture, "A client that follows the documented contract decodes from the start and on") {
+    // The first time nothing is set; then the source's format changes under a client that has decoded a frame.
+    const VideoFormat formats[] = {
+        {},
+        {.width = 64, .height = 48},
+        {.width = 64, .height = 48, .bitsPerPixel = 32},
+        {.subtype = "AVRn", .width = 64, .height = 48, .bitsPerPixel = 32},
+        {.width = 7, .height = 5},
+    };
+    for (size_t i = 0; i < std::size(formats); ++i) {
+        const VideoFormat& format = formats[i];
+        INFO(format.width, " x ", format.height, " x ", format.bitsPerPixel);
+        const auto type = MakeInputType(format);
+        if (i != 0) Must(transform->SetInputType(0, type.Get(), 0));
+        const std::optional<Bytes> decoded = DecodeByContract(*transform, *type, frame);
+        REQUIRE(decoded);
+        CHECK(decoded->size() == format.FrameBytes());
+        CHECK(std::array{lastCall->width, lastCall->height, lastCall->bitsPerPixel} ==
+              std::array<int, 3>{static_cast<int>(format.width), -static_cast<int>(format.height),
+                                 static_cast<int>(format.bitsPerPixel)});
+    }
 }
 
 TEST_CASE_FIXTURE(FakeCodecFixture, "Changing a type object after it was set does not change the frames") {
