@@ -93,7 +93,8 @@ private:
 
     static HRESULT CreateInputTypeForIndex(DWORD index, IMFMediaType** type);
     HRESULT BuildOutputType(IMFMediaType** type) const;
-    HRESULT GetCurrentType(const CurrentType& current, DWORD stream, IMFMediaType** type);
+    HRESULT CompleteOutputType(IMFMediaType** type) const;
+    static HRESULT CheckCurrentType(const CurrentType& current, DWORD stream, IMFMediaType** type);
     HRESULT CheckTypeChange(DWORD stream, DWORD flags) const;
     static HRESULT OnCheckInputType(IMFMediaType& type);
     HRESULT OnCheckOutputType(IMFMediaType& type) const;

@@ -50,7 +50,14 @@ HRESULT GetFrameLayout(IMFMediaType& type, uint32_t bitsPerPixel, FrameLayout& l
 }
 
 bool OutputRequest::IsMetBy(const FrameLayout& layout) const {
-    return bitsPerPixel == layout.bitsPerPixel && (!frameSize || frameSize == PackSize(layout.width, layout.height));
+    if (bitsPerPixel != layout.bitsPerPixel) return false;
+    if (frameSize && frameSize != PackSize(layout.width, layout.height)) return false;
+    return !stride || *stride == -BitmapStride(layout.width, layout.bitsPerPixel);
+}
+
+bool OutputRequest::CanBeMet() const {
+    if (!stride) return true;
+    return *stride < 0 && (!frameSize || *stride == -BitmapStride(HI32(*frameSize), bitsPerPixel));
 }
 
 HRESULT GetOutputRequest(IMFMediaType& type, OutputRequest& request) {
@@ -58,9 +65,13 @@ HRESULT GetOutputRequest(IMFMediaType& type, OutputRequest& request) {
     RETURN_IF_FAILED(GetVideoSubtype(type, subtype));
     const OutputSubtype* output = FindOutputSubtype(subtype);
     if (!output) return MF_E_INVALIDMEDIATYPE;
-    request = {output->bitsPerPixel, std::nullopt};
+    request = {output->bitsPerPixel, std::nullopt, std::nullopt};
     if (UINT64 size = 0; SUCCEEDED(type.GetUINT64(MF_MT_FRAME_SIZE, &size))) request.frameSize = size;
-    return S_OK;
+    UINT32 stride = 0;
+    const HRESULT strideResult = type.GetUINT32(MF_MT_DEFAULT_STRIDE, &stride);
+    if (SUCCEEDED(strideResult)) request.stride = static_cast<int32_t>(stride);
+    // A stride that cannot be read cannot be met either.
+    return SUCCEEDED(strideResult) || strideResult == MF_E_ATTRIBUTENOTFOUND ? S_OK : MF_E_INVALIDMEDIATYPE;
 }
 
 FormatKind GetFormatKind(const AM_MEDIA_TYPE& type) {
@@ -102,6 +113,20 @@ HRESULT CloneMediaType(IMFMediaType* source, IMFMediaType** clone) {
     RETURN_IF_FAILED(MFCreateMediaType(type.Put()));
     RETURN_IF_FAILED(source->CopyAllItems(type.Get()));
     *clone = type.Detach();
+    return S_OK;
+}
+
+HRESULT CopyItemsOver(IMFAttributes& source, IMFAttributes& target) {
+    UINT32 count = 0;
+    RETURN_IF_FAILED(source.GetCount(&count));
+    for (UINT32 index = 0; index < count; ++index) {
+        GUID key;
+        PROPVARIANT value{};
+        RETURN_IF_FAILED(source.GetItemByIndex(index, &key, &value));
+        const HRESULT result = target.SetItem(key, value);
+        PropVariantClear(&value);
+        RETURN_IF_FAILED(result);
+    }
     return S_OK;
 }
 

@@ -49,12 +49,17 @@ struct FrameLayout {
 // transform delivers, can be counted in 32 bits.
 HRESULT GetFrameLayout(IMFMediaType& type, uint32_t bitsPerPixel, FrameLayout& layout);
 
-// What an output type asks of the decoded frame. A partial type leaves the size open.
+// What an output type asks of the decoded frame. A partial type leaves the size and the stride open.
 struct OutputRequest {
     uint32_t bitsPerPixel = 0;
     std::optional<UINT64> frameSize;
+    // From one row to the next in memory, negative for bottom-up rows: the frame is always written bottom-up, without
+    // padding beyond the bitmap's four-byte alignment.
+    std::optional<int32_t> stride;
 
     bool IsMetBy(const FrameLayout& layout) const;
+    // Whether some input type could meet it, for a type set before the input type.
+    bool CanBeMet() const;
 };
 
 HRESULT GetOutputRequest(IMFMediaType& type, OutputRequest& request);
@@ -73,5 +78,7 @@ HRESULT GetVideoSubtype(IMFMediaType& type, GUID& subtype);
 
 HRESULT GetMediaTypeBitCount(IMFMediaType* type, uint32_t& bitCount);
 HRESULT CloneMediaType(IMFMediaType* source, IMFMediaType** clone);
+// Sets every item of the source on the target, over what the target has under the same key.
+HRESULT CopyItemsOver(IMFAttributes& source, IMFAttributes& target);
 
 }  // namespace vexa

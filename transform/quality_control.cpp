@@ -69,7 +69,9 @@ STDMETHODIMP CMFDecPRAX::NotifyQualityEvent(IMFMediaEvent* event, DWORD* flags) 
 }
 
 void CMFDecPRAX::ResetFrameDropping() {
-    const int64_t defaultDuration = output_.type ? FrameDuration(*output_.type) : 0;
+    ComPtr<IMFMediaType> output;
+    const int64_t defaultDuration =
+        output_.type && SUCCEEDED(CompleteOutputType(output.Put())) ? FrameDuration(*output) : 0;
     const CAutoLockSection guard(&decodeLock_);
     dropper_ = FrameDropper(defaultDuration);
 }

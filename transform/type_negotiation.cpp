@@ -123,7 +123,8 @@ HRESULT CMFDecPRAX::OnCheckOutputType(IMFMediaType& type) const {
     TraceMessage("OnCheckOutputType\n");
     OutputRequest request;
     RETURN_IF_FAILED(GetOutputRequest(type, request));
-    return !input_.type || request.IsMetBy(layout_) ? S_OK : MF_E_INVALIDMEDIATYPE;
+    const bool fits = input_.type ? request.IsMetBy(layout_) : request.CanBeMet();
+    return fits ? S_OK : MF_E_INVALIDMEDIATYPE;
 }
 
 HRESULT CMFDecPRAX::OnSetInputType(IMFMediaType* type) {
@@ -173,18 +174,32 @@ bool CMFDecPRAX::HasMatchingTypes() const {
 }
 
 STDMETHODIMP CMFDecPRAX::GetInputCurrentType(DWORD stream, IMFMediaType** type) {
-    return GetCurrentType(input_, stream, type);
+    const CAutoLockSection guard(&transformLock_);
+    RETURN_IF_FAILED(CheckCurrentType(input_, stream, type));
+    return CloneMediaType(input_.type.Get(), type);
 }
 
 STDMETHODIMP CMFDecPRAX::GetOutputCurrentType(DWORD stream, IMFMediaType** type) {
-    return GetCurrentType(output_, stream, type);
+    const CAutoLockSection guard(&transformLock_);
+    RETURN_IF_FAILED(CheckCurrentType(output_, stream, type));
+    return CompleteOutputType(type);
 }
 
-HRESULT CMFDecPRAX::GetCurrentType(const CurrentType& current, DWORD stream, IMFMediaType** type) {
-    const CAutoLockSection guard(&transformLock_);
+HRESULT CMFDecPRAX::CheckCurrentType(const CurrentType& current, DWORD stream, IMFMediaType** type) {
     if (!type) return E_POINTER;
     RETURN_IF_FAILED(CheckStream(stream));
-    return current.type ? CloneMediaType(current.type.Get(), type) : MF_E_TRANSFORM_TYPE_NOT_SET;
+    return current.type ? S_OK : MF_E_TRANSFORM_TYPE_NOT_SET;
+}
+
+// Players disagree about which way up RGB without a stride is, so the type reported is the one offered, with what the
+// caller's type states over it. Until there is an input type that it fits, it is the caller's type as it was set.
+HRESULT CMFDecPRAX::CompleteOutputType(IMFMediaType** type) const {
+    if (!HasMatchingTypes()) return CloneMediaType(output_.type.Get(), type);
+    ComPtr<IMFMediaType> complete;
+    RETURN_IF_FAILED(BuildOutputType(complete.Put()));
+    RETURN_IF_FAILED(CopyItemsOver(*output_.type, *complete));
+    *type = complete.Detach();
+    return S_OK;
 }
 
 }  // namespace vexa

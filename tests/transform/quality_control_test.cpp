@@ -88,6 +88,21 @@ TEST_CASE_FIXTURE(FakeCodecFixture, "Only a well-formed lag event of the current
     CHECK(DropPattern(*transform, frame, 3, 0) == "kkk");
 }
 
+TEST_CASE_FIXTURE(FakeCodecFixture,
+                  "A sample without a duration counts for a frame at the current output type's rate") {
+    const auto quality = Query<IMFQualityAdvise2>(*transform);
+    const auto timeless = MakeInputType({});
+    Must(timeless->DeleteItem(MF_MT_FRAME_RATE));
+    // The caller's output type states no rate, so that the input's decides.
+    for (const auto& [input, expected] : {std::pair{MakeInputType({}), "kddk"}, std::pair{timeless, "kkkk"}}) {
+        Must(transform->SetInputType(0, input.Get(), 0));
+        Must(transform->SetOutputType(0, MakePartialType(MFVideoFormat_RGB24).Get(), 0));
+        Must(transform->ProcessMessage(MFT_MESSAGE_NOTIFY_BEGIN_STREAMING, 0));
+        Must(quality->DropTime(1'000'000));
+        CHECK(DropPattern(*transform, frame, 4, 0) == expected);
+    }
+}
+
 TEST_CASE_FIXTURE(FakeCodecFixture, "A lag reported during a decode waits for it and then takes effect") {
     const auto quality = Query<IMFQualityAdvise>(*transform);
     Negotiate(*transform, VideoFormat{});

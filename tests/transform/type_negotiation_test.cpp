@@ -113,6 +113,74 @@ TEST_CASE_FIXTURE(FakeCodecFixture, "An output type must agree with the input ty
     CHECK(Decode(*transform, frame).size() == 2000);
 }
 
+ComPtr<IMFMediaType> MakeRgb24Type(std::optional<UINT64> size, std::optional<int32_t> stride) {
+    auto type = MakePartialType(MFVideoFormat_RGB24);
+    if (size) Must(type->SetUINT64(MF_MT_FRAME_SIZE, *size));
+    if (stride) Must(type->SetUINT32(MF_MT_DEFAULT_STRIDE, static_cast<UINT32>(*stride)));
+    return type;
+}
+
+TEST_CASE_FIXTURE(FakeCodecFixture, "An output type may state no stride or the natural one for bottom-up rows") {
+    // A 33 x 20 frame of 24 bits has rows of 100 bytes.
+    const auto input = MakeInputType({.width = 33, .height = 20});
+    const std::pair<std::optional<int32_t>, bool> strides[] = {
+        {std::nullopt, true}, {-100, true}, {100, false}, {-104, false}, {104, false}, {-99, false}, {0, false},
+    };
+    ComPtr<IMFMediaType> current;
+    for (const bool inputFirst : {true, false}) {
+        for (const auto& [stride, accepted] : strides) {
+            INFO(std::string(inputFirst ? "after" : "before"), " the input type, stride ", stride.value_or(1));
+            Must(transform->SetInputType(0, inputFirst ? input.Get() : nullptr, 0));
+            Must(transform->SetOutputType(0, nullptr, 0));
+            const auto type = MakeRgb24Type(PackSize(33, 20), stride);
+            const HRESULT expected = accepted ? S_OK : MF_E_INVALIDMEDIATYPE;
+            CHECK(transform->SetOutputType(0, type.Get(), MFT_SET_TYPE_TEST_ONLY) == expected);
+            CHECK(transform->SetOutputType(0, type.Get(), 0) == expected);
+            Must(transform->SetInputType(0, input.Get(), 0));
+            CHECK((transform->GetOutputCurrentType(0, current.Put()) == S_OK) == accepted);
+        }
+    }
+
+    // Without a size, only the input type can tell whether a stride fits.
+    Must(transform->SetInputType(0, nullptr, 0));
+    CHECK(transform->SetOutputType(0, MakeRgb24Type(std::nullopt, 100).Get(), 0) == MF_E_INVALIDMEDIATYPE);
+    CHECK(transform->SetOutputType(0, MakeRgb24Type(std::nullopt, -104).Get(), 0) == S_OK);
+    Must(transform->SetInputType(0, input.Get(), 0));
+    CHECK(transform->GetOutputCurrentType(0, current.Put()) == MF_E_TRANSFORM_TYPE_NOT_SET);
+}
+
+TEST_CASE_FIXTURE(FakeCodecFixture, "The current output type is the offer, with what the caller's type states") {
+    const auto input = MakeInputType({.width = 33, .height = 20});
+    const auto offer = OfferFor(*transform, *input);
+    const auto slower = MakeRgb24Type(std::nullopt, std::nullopt);
+    Must(MFSetAttributeRatio(slower.Get(), MF_MT_FRAME_RATE, 5, 1));
+    const ComPtr<IMFMediaType> requests[] = {
+        offer,
+        MakeRgb24Type(std::nullopt, std::nullopt),
+        MakeRgb24Type(PackSize(33, 20), std::nullopt),
+        MakeRgb24Type(std::nullopt, -100),
+        slower,
+    };
+    ComPtr<IMFMediaType> current;
+    for (const bool inputFirst : {true, false}) {
+        for (size_t i = 0; i < std::size(requests); ++i) {
+            INFO(std::string(inputFirst ? "after" : "before"), " the input type, request ", i);
+            Must(transform->SetInputType(0, inputFirst ? input.Get() : nullptr, 0));
+            Must(transform->SetOutputType(0, requests[i].Get(), 0));
+            Must(transform->SetInputType(0, input.Get(), 0));
+            Must(transform->GetOutputCurrentType(0, current.Put()));
+            CHECK(static_cast<int32_t>(MFGetAttributeUINT32(current.Get(), MF_MT_DEFAULT_STRIDE, 0)) == -100);
+            CHECK(MFGetAttributeUINT64(current.Get(), MF_MT_FRAME_RATE, 0) ==
+                  (requests[i].Get() == slower.Get() ? PackRatio(5, 1) : PackRatio(25, 1)));
+            Must(current->SetUINT64(MF_MT_FRAME_RATE, PackRatio(25, 1)));
+            BOOL same = FALSE;
+            Must(offer->Compare(current.Get(), MF_ATTRIBUTES_MATCH_ALL_ITEMS, &same));
+            CHECK(same);
+            CHECK(ReferencesOf(*current) == 1);
+        }
+    }
+}
+
 // The three calls by which a client moves frames, which all say so while a type is missing.
 std::array<HRESULT, 3> MoveFrame(IMFTransform& transform, IMFSample& sample) {
     DWORD status = 0;
