@@ -38,10 +38,13 @@ HRESULT RunCodec(std::span<uint8_t> input, uint8_t* output, FormatKind kind, con
     }
 }
 
-// What the input lacks is left as it is on the output.
+// A pipeline may hand the same output sample back for every frame, so a flag that the input lacks is taken off. A
+// sample offers no way to take a time off, and the times that the input lacks are left as they are.
 HRESULT CopyFlagsAndTimes(IMFSample& input, IMFSample& output) {
     for (const GUID& flag : {MFSampleExtension_Discontinuity, MFSampleExtension_CleanPoint}) {
-        if (UINT32 value = 0; SUCCEEDED(input.GetUINT32(flag, &value))) RETURN_IF_FAILED(output.SetUINT32(flag, value));
+        UINT32 value = 0;
+        RETURN_IF_FAILED(SUCCEEDED(input.GetUINT32(flag, &value)) ? output.SetUINT32(flag, value)
+                                                                  : output.DeleteItem(flag));
     }
     LONGLONG time = 0;
     if (SUCCEEDED(input.GetSampleDuration(&time))) RETURN_IF_FAILED(output.SetSampleDuration(time));

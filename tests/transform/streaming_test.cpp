@@ -2,6 +2,7 @@
 
 #include <array>
 #include <new>
+#include <optional>
 #include <stdexcept>
 
 #include "tests/transform/fake_codec.h"
@@ -65,6 +66,27 @@ TEST_CASE_FIXTURE(FakeCodecFixture, "The codec gets the sample's buffers as one 
     CHECK(attributeCount == 0);
     CHECK(FAILED(output->GetSampleTime(&time)));
     CHECK(FAILED(output->GetSampleDuration(&time)));
+}
+
+TEST_CASE_FIXTURE(FakeCodecFixture, "A recycled output sample has the flags of each new input, and no others") {
+    using Flags = std::array<std::optional<UINT32>, 2>;
+    constexpr std::array kFlags = {&MFSampleExtension_Discontinuity, &MFSampleExtension_CleanPoint};
+    const Flags inputs[] = {{TRUE, TRUE}, {}, {std::nullopt, FALSE}, {FALSE, std::nullopt}, {TRUE, TRUE}, {}};
+    Negotiate(*transform, VideoFormat{});
+    const auto output = MakeOutputSample(2000);
+    for (const Flags& flags : inputs) {
+        const auto input = MakeSample(frame);
+        for (size_t i = 0; i < kFlags.size(); ++i) {
+            if (flags[i]) Must(input->SetUINT32(*kFlags[i], *flags[i]));
+        }
+        Must(transform->ProcessInput(0, input.Get(), 0));
+        Must(PullOutput(*transform, *output));
+        Flags delivered;
+        for (size_t i = 0; i < kFlags.size(); ++i) {
+            if (UINT32 value = 0; SUCCEEDED(output->GetUINT32(*kFlags[i], &value))) delivered[i] = value;
+        }
+        CHECK(delivered == flags);
+    }
 }
 
 TEST_CASE_FIXTURE(FakeCodecFixture,
