@@ -105,7 +105,7 @@ private:
     bool HasMatchingTypes() const;
 
     HRESULT BeginStreaming();
-    void EndStreaming() { streaming_ = false; }
+    void EndStreaming() { streaming_ = dropperStarted_ = false; }
     bool HasPendingSample() const { return static_cast<bool>(pendingSample_); }
     void ReleasePendingSample() { pendingSample_.Reset(); }
     HRESULT DecodeSample(IMFSample& input, IMFSample& output);
@@ -128,6 +128,8 @@ private:
     OutputRequest outputRequest_;
     FormatKind formatKind_ = FormatKind::Detect;
     bool streaming_ = false;
+    // Whether this stream's frame dropping has been reset, which happens once even when the start is retried.
+    bool dropperStarted_ = false;
     ComPtr<IMFSample> pendingSample_;
 
     // Guards the dropper, and is held for the length of a decode.

@@ -88,10 +88,14 @@ STDMETHODIMP CMFDecPRAX::ProcessMessage(MFT_MESSAGE_TYPE message, ULONG_PTR /*pa
     return S_OK;
 }
 
-// A failure stops no frame. The codec then detects the stream's form by itself, and the next input tries again.
+// A failure stops no frame. The codec then detects the stream's form by itself, and the next input tries again; that
+// leaves the frame dropping as the first try with an output type set it, or nothing would ever be dropped.
 HRESULT CMFDecPRAX::BeginStreaming() {
     if (streaming_) return S_OK;
-    ResetFrameDropping();
+    if (!dropperStarted_) {
+        ResetFrameDropping();
+        dropperStarted_ = static_cast<bool>(output_.type);
+    }
     const FormatKind kind = GetFormatKind(input_.copy);
     if (kind == FormatKind::Detect || !output_.type) return E_UNEXPECTED;
     formatKind_ = kind;

@@ -111,16 +111,6 @@ TEST_CASE_FIXTURE(RegisteredDecoder, "A client that follows the documented contr
     }
 }
 
-TEST_CASE_FIXTURE(RegisteredDecoder, "Frames are dropped until a reported lag is made up") {
-    const ClipFrame frame = MakeClipFrame({});
-    const auto transform = Create();
-    Negotiate(*transform, frame.format);
-    Must(transform->ProcessMessage(MFT_MESSAGE_NOTIFY_BEGIN_STREAMING, 0));
-    DWORD flags = 0;
-    Must(Query<IMFQualityAdvise2>(*transform)->NotifyQualityEvent(MakeLagEvent(1'000'000).Get(), &flags));
-    CHECK(DropPattern(*transform, frame.data, 6, 333'333) == "kdddkk");
-}
-
 Bytes EncodePrax(const Picture& picture, int quality, uint32_t flags) {
     const FrameBuffer source = FrameBuffer::FromPicture(picture, 24, true);
     const BitmapInfoHeader header = {sizeof header, picture.width, picture.height, 1, 24, 0, 0, 0, 0, 0, 0};
@@ -130,6 +120,25 @@ Bytes EncodePrax(const Picture& picture, int quality, uint32_t flags) {
             kFrameSuccess);
     data.resize(size);
     return data;
+}
+
+TEST_CASE_FIXTURE(RegisteredDecoder, "Frames are dropped until a reported lag is made up") {
+    // Without a side header in its type, a PRAX stream is left to the codec to detect.
+    const ClipFrame jpeg = MakeClipFrame({});
+    const VideoFormat prax = {.subtype = "VEXA", .width = 64, .height = 48};
+    const std::pair<VideoFormat, Bytes> clips[] = {
+        {jpeg.format, jpeg.data},
+        {prax, EncodePrax(MakePicture(64, 48, 3), 10, 0)},
+    };
+    for (const auto& [format, data] : clips) {
+        INFO(std::string(format.subtype));
+        const auto transform = Create();
+        Negotiate(*transform, format);
+        Must(transform->ProcessMessage(MFT_MESSAGE_NOTIFY_BEGIN_STREAMING, 0));
+        DWORD flags = 0;
+        Must(Query<IMFQualityAdvise2>(*transform)->NotifyQualityEvent(MakeLagEvent(1'000'000).Get(), &flags));
+        CHECK(DropPattern(*transform, data, 6, 333'333) == "kdddkk");
+    }
 }
 
 TEST_CASE_FIXTURE(RegisteredDecoder,

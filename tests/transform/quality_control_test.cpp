@@ -103,6 +103,26 @@ TEST_CASE_FIXTURE(FakeCodecFixture,
     }
 }
 
+TEST_CASE_FIXTURE(FakeCodecFixture, "A stream whose form the codec detects drops frames as a JPEG one does") {
+    const auto quality = Query<IMFQualityAdvise2>(*transform);
+    constexpr PRAXSideHeader kBadVersion = {20, 33, 20, 0, 50, 0, 33, 5, 0};
+    const VideoFormat formats[] = {
+        {.subtype = "mjpg"},
+        {.subtype = "VEXA"},
+        {.subtype = "VEXA", .sideHeader = kBadVersion},
+    };
+    for (const VideoFormat& format : formats) {
+        INFO(std::string(format.subtype), std::string(format.sideHeader ? " with a side header" : ""));
+        Negotiate(*transform, format);
+        Must(transform->ProcessMessage(MFT_MESSAGE_NOTIFY_BEGIN_STREAMING, 0));
+        DWORD flags = 0;
+        Must(quality->NotifyQualityEvent(MakeLagEvent(1'000'000).Get(), &flags));
+        CHECK(DropPattern(*transform, frame, 6, 333'333) == "kdddkk");
+        Must(quality->DropTime(1'000'000));
+        CHECK(DropPattern(*transform, frame, 4, 333'333) == "dddk");
+    }
+}
+
 TEST_CASE_FIXTURE(FakeCodecFixture, "A lag reported during a decode waits for it and then takes effect") {
     const auto quality = Query<IMFQualityAdvise>(*transform);
     Negotiate(*transform, VideoFormat{});
