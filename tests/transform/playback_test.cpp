@@ -126,18 +126,18 @@ TEST_CASE_FIXTURE(RegisteredDecoder, "Frames are dropped until a reported lag is
     // Without a side header in its type, a PRAX stream is left to the codec to detect.
     const ClipFrame jpeg = MakeClipFrame({});
     const VideoFormat prax = {.subtype = "VEXA", .width = 64, .height = 48};
-    const std::pair<VideoFormat, Bytes> clips[] = {
-        {jpeg.format, jpeg.data},
-        {prax, EncodePrax(MakePicture(64, 48, 3), 10, 0)},
+    const ClipFrame clips[] = {
+        jpeg,
+        {prax, EncodePrax(MakePicture(64, 48, 3), 10, 0), {}},
     };
-    for (const auto& [format, data] : clips) {
-        INFO(std::string(format.subtype));
+    for (const ClipFrame& clip : clips) {
+        INFO(std::string(clip.format.subtype));
         const auto transform = Create();
-        Negotiate(*transform, format);
+        Negotiate(*transform, clip.format);
         Must(transform->ProcessMessage(MFT_MESSAGE_NOTIFY_BEGIN_STREAMING, 0));
         DWORD flags = 0;
         Must(Query<IMFQualityAdvise2>(*transform)->NotifyQualityEvent(MakeLagEvent(1'000'000).Get(), &flags));
-        CHECK(DropPattern(*transform, data, 6, 333'333) == "kdddkk");
+        CHECK(DropPattern(*transform, clip.data, 6, 333'333) == "kdddkk");
     }
 }
 

@@ -123,21 +123,25 @@ ComPtr<IMFMediaType> MakeRgb24Type(std::optional<UINT64> size, std::optional<int
 TEST_CASE_FIXTURE(FakeCodecFixture, "An output type may state no stride or the natural one for bottom-up rows") {
     // A 33 x 20 frame of 24 bits has rows of 100 bytes.
     const auto input = MakeInputType({.width = 33, .height = 20});
-    const std::pair<std::optional<int32_t>, bool> strides[] = {
+    struct Case {
+        std::optional<int32_t> stride;
+        bool accepted;
+    };
+    const Case cases[] = {
         {std::nullopt, true}, {-100, true}, {100, false}, {-104, false}, {104, false}, {-99, false}, {0, false},
     };
     ComPtr<IMFMediaType> current;
     for (const bool inputFirst : {true, false}) {
-        for (const auto& [stride, accepted] : strides) {
-            INFO(std::string(inputFirst ? "after" : "before"), " the input type, stride ", stride.value_or(1));
+        for (const Case& test : cases) {
+            INFO(std::string(inputFirst ? "after" : "before"), " the input type, stride ", test.stride.value_or(1));
             Must(transform->SetInputType(0, inputFirst ? input.Get() : nullptr, 0));
             Must(transform->SetOutputType(0, nullptr, 0));
-            const auto type = MakeRgb24Type(PackSize(33, 20), stride);
-            const HRESULT expected = accepted ? S_OK : MF_E_INVALIDMEDIATYPE;
+            const auto type = MakeRgb24Type(PackSize(33, 20), test.stride);
+            const HRESULT expected = test.accepted ? S_OK : MF_E_INVALIDMEDIATYPE;
             CHECK(transform->SetOutputType(0, type.Get(), MFT_SET_TYPE_TEST_ONLY) == expected);
             CHECK(transform->SetOutputType(0, type.Get(), 0) == expected);
             Must(transform->SetInputType(0, input.Get(), 0));
-            CHECK((transform->GetOutputCurrentType(0, current.Put()) == S_OK) == accepted);
+            CHECK((transform->GetOutputCurrentType(0, current.Put()) == S_OK) == test.accepted);
         }
     }
 
@@ -192,17 +196,22 @@ constexpr std::array<HRESULT, 3> kTypeMissing = {MF_E_TRANSFORM_TYPE_NOT_SET, MF
                                                  MF_E_TRANSFORM_TYPE_NOT_SET};
 
 TEST_CASE_FIXTURE(FakeCodecFixture, "A new input type clears an output type that no longer describes its frames") {
-    const std::pair<VideoFormat, bool> changes[] = {
+    struct Change {
+        VideoFormat format;
+        bool kept;
+    };
+    const Change changes[] = {
         {{.subtype = "AVRn"}, true}, {{.subtype = "VEXA"}, true},   {{.width = 64}, false},
         {{.height = 21}, false},     {{.bitsPerPixel = 32}, false},
     };
     ComPtr<IMFMediaType> type;
-    for (const auto& [format, kept] : changes) {
+    for (const Change& change : changes) {
+        const VideoFormat& format = change.format;
         INFO(std::string(format.subtype), " ", format.width, " x ", format.height, " x ", format.bitsPerPixel);
         Negotiate(*transform, VideoFormat{});
         Must(transform->SetInputType(0, MakeInputType(format).Get(), 0));
-        CHECK((transform->GetOutputCurrentType(0, type.Put()) == S_OK) == kept);
-        if (kept) {
+        CHECK((transform->GetOutputCurrentType(0, type.Put()) == S_OK) == change.kept);
+        if (change.kept) {
             CHECK(Decode(*transform, frame).size() == 2000);
             continue;
         }
