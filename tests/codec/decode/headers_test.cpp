@@ -78,7 +78,7 @@ void CheckCases(std::initializer_list<Case> cases) {
     const Picture expected = PlainPicture(Image());
     for (const Case& each : cases) {
         CAPTURE(each.name);
-        const Decoded decoded = DecodeChecked(each.stream, FrameFor(Image()));
+        const Decoded decoded = Decode(each.stream, FrameFor(Image()));
         CHECK(decoded.result == each.result);
         if (each.result == Result::Ok) CHECK(decoded.frame.ToPicture() == expected);
     }
@@ -214,7 +214,7 @@ TEST_CASE("A header that ends early is an error and writes nothing") {
     const Bytes stream = Join(segments);
     for (size_t size = 0; size < ScanDataOffset(segments); ++size) {
         CAPTURE(size);
-        const Decoded decoded = DecodeChecked(std::span(stream).first(size), FrameFor(Image()));
+        const Decoded decoded = Decode(std::span(stream).first(size), FrameFor(Image()));
         // A search for the next marker that meets the end has a code of its own.
         CHECK((decoded.result == Result::InputEndedInSegment || decoded.result == Result::BytesMissing));
         CHECK(decoded.frame.WrittenRows() == 0);
