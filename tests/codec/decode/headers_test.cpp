@@ -225,6 +225,49 @@ TEST_CASE("A header that ends early is an error and writes nothing") {
     CHECK(ResultOf(Without(kSof0), FrameFor(Image())) != Result::Ok);
 }
 
+TEST_CASE("Fill bytes may follow a comment or an APPn between scans and before EOI, in every mode") {
+    const Picture picture = MakePicture(24, 13, 3);
+    const DctImage image = Quantize(picture, k422);
+    const DctImage deep = Quantize(MakePicture(24, 13, 3, Pattern::Photo, 12), k422);
+    const struct {
+        const char* name;
+        Segments segments;
+    } modes[] = {
+        {"sequential", JpegSegments(image)},
+        {"a scan for each component", JpegSegments(image, {.scans = ScanPerComponent(3)})},
+        {"a scan for each component, with restarts",
+         JpegSegments(image, {.scans = ScanPerComponent(3), .restartInterval = 2})},
+        {"12-bit, a scan for each component", JpegSegments(deep, {.scans = ScanPerComponent(3)})},
+        {"progressive", JpegSegments(image, {.scans = ProgressiveScript(3)})},
+        {"progressive, with restarts", JpegSegments(image, {.scans = ProgressiveScript(3), .restartInterval = 3})},
+        {"lossless", LosslessSegments(picture)},
+        {"lossless, a scan for each component", LosslessSegments(picture, {.stream = {.scans = ScanPerComponent(3)}})},
+    };
+    const Segment skipped[] = {CommentSegment("between"), {kApp1, Text("app")}, {kApp14, {}}};
+    for (const auto& [name, segments] : modes) {
+        const Bytes plain = Join(segments);
+        const Decoded expected = Decode(plain, FrameFor(image));
+        REQUIRE(expected.result == Result::Ok);
+        for (const Segment& segment : skipped) {
+            const int scans = static_cast<int>(std::ranges::count(segments, kSos, &Segment::code));
+            for (int scan = 1; scan <= scans; ++scan) {
+                CAPTURE(name);
+                CAPTURE(segment.code);
+                CAPTURE(scan);
+                // Behind the data of this scan: before the next scan's segments, or before EOI.
+                Segments edited = segments;
+                auto next = std::next(Find(edited, kSos, scan - 1));
+                while (next->code == kRst0 || (next->code > kRst0 && next->code < kSoi)) ++next;
+                next = std::next(edited.insert(next, segment));
+                next->fillBytes = 3;
+                const Decoded decoded = Decode(Join(edited), FrameFor(image));
+                CHECK(decoded.result == Result::Ok);
+                CHECK(decoded.frame == expected.frame);
+            }
+        }
+    }
+}
+
 TEST_CASE("A frame header between scans must repeat the first") {
     const auto withLaterSof = [](int offset, int value) {
         const auto edit = [=](Segments& s) {
