@@ -23,7 +23,6 @@ public:
         *data = copy_.Address();
         if (capacity) *capacity = Size();
         if (length) *length = Size();
-        ++locks_;
         return S_OK;
     }
     STDMETHODIMP Unlock() override { return S_OK; }
@@ -35,13 +34,10 @@ public:
         return S_OK;
     }
 
-    int Locks() const { return locks_; }
-
 private:
     DWORD Size() const { return static_cast<DWORD>(copy_.Bytes().size()); }
 
     ReadOnlyCopy copy_;
-    int locks_ = 0;
 };
 
 // What DecompressFrame makes of the frame in memory that it may write, as the transform calls it.
@@ -74,11 +70,13 @@ TEST_CASE("PRAX frames of both forms decode from a buffer in read-only memory") 
             ComPtr<IMFSample> input;
             Must(MFCreateSample(input.Put()));
             Must(input->AddBuffer(buffer.Get()));
+            // Were the platform to copy the sample into a buffer of its own, the codec would not see these pages.
+            ComPtr<IMFMediaBuffer> contiguous;
+            Must(input->ConvertToContiguousBuffer(contiguous.Put()));
+            REQUIRE(contiguous.Get() == buffer.Get());
             const auto output = MakeOutputSample(format.FrameBytes());
             Must(transform->ProcessInput(0, input.Get(), 0));
             CHECK(PullOutput(*transform, *output) == S_OK);
-            // Had the platform copied the sample to a buffer of its own, the codec would not have seen this one.
-            CHECK(buffer->Locks() == 1);
             CHECK(ContentOf(*output) == expected);
         }
     }
