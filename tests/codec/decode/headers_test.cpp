@@ -257,9 +257,9 @@ TEST_CASE("A 12-bit frame may define all eight tables in one DHT, wherever one m
     between.insert(Find(between, kSos, 1), longest);
     const std::pair<doctest::String, Segments> placements[] = {
         {"in front of the SOF", inFront}, {"behind the SOF", behind}, {"between scans", between}};
-    for (const auto& [place, stream] : placements) {
-        CAPTURE(place);
-        const Decoded decoded = Decode(Join(stream), FrameFor(deep));
+    for (const auto& placement : placements) {
+        CAPTURE(placement.first);
+        const Decoded decoded = Decode(Join(placement.second), FrameFor(deep));
         CHECK(decoded.result == Result::Ok);
         CHECK(decoded.frame == expected.frame);
     }
@@ -334,20 +334,21 @@ TEST_CASE("Fill bytes may follow a comment or an APPn between scans and before E
         {"lossless, a scan for each component", LosslessSegments(picture, {.stream = {.scans = ScanPerComponent(3)}})},
     };
     const Segment skipped[] = {CommentSegment("between"), {kApp1, Text("app")}, {kApp14, {}}};
-    for (const auto& [name, segments] : modes) {
+    for (const auto& mode : modes) {
+        const Segments& segments = mode.segments;
         const Bytes plain = Join(segments);
         const Decoded expected = Decode(plain, FrameFor(image));
         REQUIRE(expected.result == Result::Ok);
         for (const Segment& segment : skipped) {
             const int scans = static_cast<int>(std::ranges::count(segments, kSos, &Segment::code));
             for (int scan = 1; scan <= scans; ++scan) {
-                CAPTURE(name);
+                CAPTURE(mode.name);
                 CAPTURE(segment.code);
                 CAPTURE(scan);
                 // Behind the data of this scan: before the next scan's segments, or before EOI.
                 Segments edited = segments;
                 auto next = std::next(Find(edited, kSos, scan - 1));
-                while (next->code == kRst0 || (next->code > kRst0 && next->code < kSoi)) ++next;
+                while (next->code >= kRst0 && next->code < kSoi) ++next;
                 next = std::next(edited.insert(next, segment));
                 next->fillBytes = 3;
                 const Decoded decoded = Decode(Join(edited), FrameFor(image));
