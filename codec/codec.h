@@ -137,8 +137,9 @@ struct BitmapInfoHeader {
 static_assert(sizeof(BitmapInfoHeader) == 40);
 
 // Decodes one frame into abs(height) rows, each padded to a multiple of four bytes; a negative height stores them
-// bottom-up. Rows that the frame does not reach keep their contents. The input of a PRAX frame is changed during the
-// call and restored before it returns. Returns kFrameSuccess or a negative Result.
+// bottom-up. Rows that the frame does not reach keep their contents. The input is only read, never written, so it may
+// lie in read-only memory and other readers may see it while the call runs; the pointer is not const only because
+// programs are built against this declaration. Returns kFrameSuccess or a negative Result.
 int DecompressFrame(uint8_t* input, uint32_t inputSize, uint8_t* output, int format, int width, int height,
                     int bitsPerPixel, const PRAXSideHeader* sideHeader);
 

@@ -30,20 +30,26 @@ std::optional<uint8_t> SamplingByteOf(ColorType colorType, bool interlaced) {
     return std::nullopt;
 }
 
-void ApplyPayloadTransform(std::span<uint8_t> bytes, int64_t position, const PayloadRange& range) {
-    const int64_t first = std::max(position, range.start);
-    const int64_t end = std::min(position + static_cast<int64_t>(bytes.size()), range.end);
-    if (first >= end) return;
-    bytes = bytes.subspan(static_cast<size_t>(first - position), static_cast<size_t>(end - first));
-
-    // The decoder passes over every PRAX frame twice, so this goes a word at a time.
-    constexpr size_t kWordMask = SIZE_MAX / UINT8_MAX * kPayloadMask;
-    for (size_t word = 0; bytes.size() >= sizeof word; bytes = bytes.subspan(sizeof word)) {
-        std::memcpy(&word, bytes.data(), sizeof word);
-        word ^= kWordMask;
-        std::memcpy(bytes.data(), &word, sizeof word);
+void CopyWithPayloadTransform(std::span<const uint8_t> from, std::span<uint8_t> to, int64_t position,
+                              const PayloadRange& range) {
+    if (from.empty()) return;
+    const auto size = std::ssize(from);
+    const auto first = static_cast<size_t>(std::clamp<int64_t>(range.start - position, 0, size));
+    const auto end = static_cast<size_t>(std::clamp<int64_t>(range.end - position, static_cast<int64_t>(first), size));
+    if (from.data() != to.data()) {
+        std::memcpy(to.data(), from.data(), first);
+        std::memcpy(to.data() + end, from.data() + end, from.size() - end);
     }
-    for (uint8_t& byte : bytes) byte ^= kPayloadMask;
+
+    // The decoder takes every byte of a PRAX payload through here, so this goes a word at a time.
+    constexpr size_t kWordMask = SIZE_MAX / UINT8_MAX * kPayloadMask;
+    size_t index = first;
+    for (size_t word = 0; end - index >= sizeof word; index += sizeof word) {
+        std::memcpy(&word, &from[index], sizeof word);
+        word ^= kWordMask;
+        std::memcpy(&to[index], &word, sizeof word);
+    }
+    for (; index < end; ++index) to[index] = static_cast<uint8_t>(from[index] ^ kPayloadMask);
 }
 
 }  // namespace vexa

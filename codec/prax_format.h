@@ -84,8 +84,13 @@ struct PayloadRange {
     bool Empty() const { return start >= end; }
 };
 
-// Changes those of `bytes`, the first of which is at `position`, that lie in the range. The change is an exclusive or
-// with 0x5A, so it also undoes itself.
-void ApplyPayloadTransform(std::span<uint8_t> bytes, int64_t position, const PayloadRange& range);
+// Copies `from` to `to`, which is as long and may be the same memory, and changes on the way those bytes that lie in
+// the range; the first is at `position`. The change is an exclusive or with 0x5A, so it also undoes itself.
+void CopyWithPayloadTransform(std::span<const uint8_t> from, std::span<uint8_t> to, int64_t position,
+                              const PayloadRange& range);
+
+inline void ApplyPayloadTransform(std::span<uint8_t> bytes, int64_t position, const PayloadRange& range) {
+    CopyWithPayloadTransform(bytes, bytes, position, range);
+}
 
 }  // namespace vexa

@@ -11,8 +11,8 @@ test::Decoded DecodeOn(const Processor& processor, const FrameSettings& settings
                                 .format = settings.stream.format,
                                 .processor = processor};
     if (settings.stream.hasSideHeader) options.sideHeader = settings.stream.sideHeader;
+    // From read-only memory, so that a write to the input faults.
     test::Decoded decoded = test::Decode(stream, options);
-    Require(decoded.inputUnchanged, "The input is restored.");
     RequireInitialized(decoded.frame.Data());
     return decoded;
 }

@@ -5,6 +5,7 @@
 #include "codec/decode/frame_decoder.h"
 #include "fuzz/harness.h"
 #include "tests/common/frame_buffer.h"
+#include "tests/common/read_only_memory.h"
 
 namespace vexa::fuzz {
 namespace {
@@ -81,18 +82,18 @@ public:
     }
 
     Outcome Decode(Input stream, bool mayBeLarge) {
-        Bytes input(stream.begin(), stream.end());
-        outcome_.result = Begin(input, mayBeLarge);
+        // A write to the input faults.
+        const test::ReadOnlyCopy input(stream);
+        outcome_.result = Begin(input.Bytes(), mayBeLarge);
         if (outcome_.result == Result::Ok) outcome_.result = DecodeAllRows();
         EndDecode(*context_);
         context_.reset();
-        Require(std::ranges::equal(input, stream), "The input is restored.");
         for (const Bytes& row : outcome_.rows) RequireInitialized(row);
         return std::move(outcome_);
     }
 
 private:
-    Result Begin(std::span<uint8_t> input, bool mayBeLarge) {
+    Result Begin(Input input, bool mayBeLarge) {
         const StreamChoice& stream = settings_.stream;
         RETURN_IF_ERROR(
             OpenMemorySource(*context_, input, stream.format, 0, stream.hasSideHeader ? &stream.sideHeader : nullptr));

@@ -87,7 +87,9 @@ Result ParseSegmentBetweenScans(DecoderContext& context, Marker marker) {
     ByteView payload;
     RETURN_IF_ERROR(ReadMarkerSegment(context.input, payload));
     switch (marker) {
-        case Marker::DHT: return ParseDHT(payload, context.input, context.streamTables);
+        case Marker::DHT:
+            return ParseDHT(payload, MaxDHTPayloadOf(context.frame, context.flags), context.input,
+                            context.streamTables);
         case Marker::DQT: return ParseDQT(payload, context.streamTables);
         case Marker::DRI: return ParseDRI(payload, context.options, context.entropy.restart.interval);
         case Marker::SOS: return BeginNextScan(context, payload);

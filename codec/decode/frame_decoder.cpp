@@ -123,13 +123,11 @@ private:
         return Result::Ok;
     }
 
-    // The first image's payload range covers these bytes too, so they are looked at with its transform put back.
+    // The first image's payload range covers these bytes too, so they are looked at as they are stored.
     bool IsPRAXHeaderAt(int64_t offset) const {
-        std::array<uint8_t, kPRAXShortMagic.size()> magic{};
-        if (std::ssize(input_) - offset < std::ssize(magic)) return false;
-        std::copy_n(&input_[static_cast<size_t>(offset)], magic.size(), magic.begin());
-        ApplyPayloadTransform(magic, offset, context_.input.payload);
-        return ByteView(magic).StartsWith(kPRAXShortMagic) || ByteView(magic).StartsWith(kPRAXLongMagic);
+        if (std::ssize(input_) - offset < std::ssize(kPRAXShortMagic)) return false;
+        const ByteView magic(input_.subspan(static_cast<size_t>(offset), kPRAXShortMagic.size()));
+        return magic.StartsWith(kPRAXShortMagic) || magic.StartsWith(kPRAXLongMagic);
     }
 
     Result DecodeImage() {
@@ -165,7 +163,7 @@ private:
     const OutputFrame& output_;
     const int frameRows_;
     const ptrdiff_t stride_;
-    const std::span<uint8_t> input_;
+    const std::span<const uint8_t> input_;
     const StreamFlags requestedFlags_;
     RowFlags rowFlags_;
     HeapArray<uint8_t*> rows_;
@@ -175,7 +173,7 @@ private:
 
 }  // namespace
 
-Result OpenMemorySource(DecoderContext& context, std::span<uint8_t> input, int format, int frameRows,
+Result OpenMemorySource(DecoderContext& context, std::span<const uint8_t> input, int format, int frameRows,
                         const PRAXSideHeader* sideHeader) {
     if (format == kFormatDetect) RETURN_IF_ERROR(DetectFormat(ByteView(input), format));
     if (HasSideHeader(format) && !sideHeader) return Result::UnsupportedStream;
@@ -204,7 +202,7 @@ Result DecodeFrame(DecoderContext& context, const OutputFrame& output) {
     return result == Result::RestartLost && context.options.Has(OptionFlag::AcceptResync) ? Result::Ok : result;
 }
 
-Result DecompressFrame(const Processor& processor, std::span<uint8_t> input, int format,
+Result DecompressFrame(const Processor& processor, std::span<const uint8_t> input, int format,
                        const PRAXSideHeader* sideHeader, const OutputFrame& output) {
     const auto context = TryMake<DecoderContext>();
     if (!context) return Result::NoMemory;

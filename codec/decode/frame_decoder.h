@@ -21,14 +21,14 @@ struct OutputFrame {
 };
 
 // Prepares a fresh context to read a frame from memory. `frameRows` may be zero when the caller has no frame in mind.
-Result OpenMemorySource(DecoderContext& context, std::span<uint8_t> input, int format, int frameRows,
+Result OpenMemorySource(DecoderContext& context, std::span<const uint8_t> input, int format, int frameRows,
                         const PRAXSideHeader* sideHeader);
 
 // Decodes the frame that OpenMemorySource was given.
 Result DecodeFrame(DecoderContext& context, const OutputFrame& output);
 
 // What the entry point does, on a processor of the caller's choosing.
-Result DecompressFrame(const Processor& processor, std::span<uint8_t> input, int format,
+Result DecompressFrame(const Processor& processor, std::span<const uint8_t> input, int format,
                        const PRAXSideHeader* sideHeader, const OutputFrame& output);
 
 }  // namespace vexa

@@ -1,5 +1,6 @@
 #include "codec/decode/header_reader.h"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -40,6 +41,21 @@ Result FindMarkerBehindComment(DecoderContext& context, ByteView comment) {
     return Resynchronize(context);
 }
 
+Result ParseFrameHeader(DecoderContext& context, ByteView payload, SegmentsSeen& seen) {
+    RETURN_IF_ERROR(ParseSOF(context, payload));
+    seen.frame = true;
+    return seen.longestEarlyDHT <= MaxDHTPayloadOf(context.frame, context.flags) ? Result::Ok
+                                                                                 : Result::UnsupportedStream;
+}
+
+// Until the frame has said what it needs, a DHT may be as long as any frame's, and is held to its own later.
+Result ParseTablesOfFrame(DecoderContext& context, ByteView payload, SegmentsSeen& seen) {
+    seen.dht = true;
+    if (!seen.frame) seen.longestEarlyDHT = std::max(seen.longestEarlyDHT, payload.Size());
+    const size_t maxPayload = seen.frame ? MaxDHTPayloadOf(context.frame, context.flags) : kMaxDHTPayloadOfAnyFrame;
+    return ParseDHT(payload, maxPayload, context.input, context.streamTables);
+}
+
 // What all three readers do with a segment.
 Result ParseSegment(DecoderContext& context, Marker marker, ByteView payload, SegmentsSeen& seen) {
     if (IsApplicationSegment(marker)) {
@@ -48,10 +64,10 @@ Result ParseSegment(DecoderContext& context, Marker marker, ByteView payload, Se
     }
     switch (marker) {
         case Marker::SOF0:
-        case Marker::SOF1: return ParseSOF(context, payload);
-        case Marker::SOF2: context.flags.Set(StreamFlag::Progressive); return ParseSOF(context, payload);
-        case Marker::SOF3: context.flags.Set(StreamFlag::Lossless); return ParseSOF(context, payload);
-        case Marker::DHT: seen.dht = true; return ParseDHT(payload, context.input, context.streamTables);
+        case Marker::SOF1: return ParseFrameHeader(context, payload, seen);
+        case Marker::SOF2: context.flags.Set(StreamFlag::Progressive); return ParseFrameHeader(context, payload, seen);
+        case Marker::SOF3: context.flags.Set(StreamFlag::Lossless); return ParseFrameHeader(context, payload, seen);
+        case Marker::DHT: return ParseTablesOfFrame(context, payload, seen);
         case Marker::DQT: seen.dqt = true; return ParseDQT(payload, context.streamTables);
         case Marker::SOS: seen.sos = true; return ParseSOS(context, payload);
         case Marker::DNL: return ParseDNL(payload, context.frame);
@@ -219,7 +235,7 @@ Result ReadTableSegments(DecoderContext& context) {
     context.streamTables.selectors = {};
     if (!context.input.read) return Result::NoCallback;
     if (std::exchange(context.header.notifyStartOfImage, false)) RETURN_IF_ERROR(Notify(context, Marker::SOI, {}));
-    SegmentsSeen seen;
+    SegmentsSeen seen{.frame = true};  // The PRAX header has described it.
     while (!seen.sos) {
         Marker marker{};
         ByteView payload;

@@ -28,6 +28,8 @@ struct SegmentsSeen {
     bool dht = false;
     bool dqt = false;
     bool sos = false;
+    bool frame = false;          // Its precision and process are known, from a SOF or from a PRAX header.
+    size_t longestEarlyDHT = 0;  // The longest DHT payload in front of that.
 };
 
 // From the start of a JPEG stream through its first SOS.

@@ -12,6 +12,8 @@ namespace {
 // Reading on is cheaper for a file than a positioned request, up to about this distance.
 constexpr int64_t kShortSeekDistance = 512;
 constexpr size_t kSegmentBufferSize = 1 << 16;
+// The payload is copied on in pieces that stay in the cache until the bit reader has taken them.
+constexpr uint32_t kPlainChunkSize = 1 << 16;
 
 bool IsInMemory(const InputSource& input) {
     return !input.memory.bytes.empty();
@@ -21,13 +23,26 @@ int64_t ChunkEnd(const InputSource& input) {
     return input.chunkPosition + static_cast<int64_t>(input.chunk.bytes.size());
 }
 
-void TransformCurrentChunk(InputSource& input) {
-    ApplyPayloadTransform(input.chunk.bytes, input.chunkPosition, input.payload);
+bool ReachesPayload(const InputSource& input, int64_t position, int64_t size) {
+    return !input.payload.Empty() && position + size > input.payload.start;
 }
 
-void RestorePayload(InputSource& input) {
-    ApplyPayloadTransform(input.memory.bytes, 0, input.payload);
-    input.payload = {};
+// Only a chunk that the payload range reaches is a copy.
+bool IsCallersMemory(const InputSource& input) {
+    return IsInMemory(input) && !ReachesPayload(input, input.chunkPosition, std::ssize(input.chunk.bytes));
+}
+
+// The caller's bytes are never written, so the transform is undone in a copy.
+Result UndoPayloadTransform(InputSource& input) {
+    const std::span<const uint8_t> stored = input.chunk.bytes;
+    if (!ReachesPayload(input, input.chunkPosition, std::ssize(stored))) return Result::Ok;
+    if (input.plainChunk.Size() < stored.size()) {
+        RETURN_IF_ERROR(input.plainChunk.Allocate(std::max<size_t>(stored.size(), kPlainChunkSize)));
+    }
+    const std::span<uint8_t> plain = input.plainChunk.Span().first(stored.size());
+    CopyWithPayloadTransform(stored, plain, input.chunkPosition, input.payload);
+    input.chunk.bytes = plain;
+    return Result::Ok;
 }
 
 Result ReadChunk(InputSource& input, int64_t position) {
@@ -36,10 +51,10 @@ Result ReadChunk(InputSource& input, int64_t position) {
     input.chunk = {};
     input.chunkPosition = position;
     input.cursor = 0;
-    RETURN_IF_ERROR(input.read(continues ? kContinue : position, kMaxChunkSize, input.chunk));
+    const uint32_t wanted = ReachesPayload(input, position, kMaxChunkSize) ? kPlainChunkSize : kMaxChunkSize;
+    RETURN_IF_ERROR(input.read(continues ? kContinue : position, wanted, input.chunk));
     if (input.chunk.bytes.empty() && input.chunk.last) return Result::BytesMissing;
-    if (!IsInMemory(input)) TransformCurrentChunk(input);
-    return Result::Ok;
+    return UndoPayloadTransform(input);
 }
 
 Result Copy(InputSource& input, std::span<uint8_t> destination, Result whenShort) {
@@ -67,12 +82,8 @@ Result MemorySourceRead(MemorySource& source, int64_t position, uint32_t wanted,
     return Result::Ok;
 }
 
-InputSource::~InputSource() {
-    RestorePayload(*this);
-}
-
-void SetMemorySource(InputSource& input, std::span<uint8_t> bytes) {
-    RestorePayload(input);
+void SetMemorySource(InputSource& input, std::span<const uint8_t> bytes) {
+    input.payload = {};
     input.memory = {bytes, 0, static_cast<int64_t>(bytes.size())};
     input.read = [&source = input.memory](int64_t position, uint32_t wanted, Chunk& chunk) {
         return MemorySourceRead(source, position, wanted, chunk);
@@ -87,14 +98,11 @@ void RewindInput(InputSource& input) {
     input.budgetEnd = InputSource::kNoBudget;
 }
 
-void SetPayloadTransformRange(InputSource& input, int64_t start) {
-    if (!input.payload.Empty()) return;
+Result SetPayloadTransformRange(InputSource& input, int64_t start) {
+    if (!input.payload.Empty()) return Result::Ok;
     input.payload = {start, PayloadRange::kToTheEnd};
-    if (IsInMemory(input)) {
-        ApplyPayloadTransform(input.memory.bytes, 0, input.payload);
-    } else {
-        TransformCurrentChunk(input);
-    }
+    // The chunk in hand holds the bytes as they are stored.
+    return ReachesPayload(input, input.chunkPosition, std::ssize(input.chunk.bytes)) ? RefreshChunk(input) : Result::Ok;
 }
 
 Result SeekInput(InputSource& input, int64_t position) {
@@ -159,7 +167,7 @@ Result ReadSegmentPayload(InputSource& input, int length, ByteView& payload) {
     std::span<const uint8_t> bytes;
     RETURN_IF_ERROR(GetInputBytes(input, bytes));
     // The caller's memory outlasts any chunk. Not copying also keeps it cheap to step back into a long segment.
-    if (IsInMemory(input) && size <= bytes.size()) {
+    if (IsCallersMemory(input) && size <= bytes.size()) {
         payload = ByteView(bytes.first(size));
         input.cursor += size;
         return Result::Ok;

@@ -19,16 +19,15 @@ inline constexpr uint32_t kMaxChunkSize = 1 << 20;
 inline constexpr int64_t kContinue = -1;
 
 struct Chunk {
-    std::span<uint8_t> bytes;  // Valid until the next read.
+    std::span<const uint8_t> bytes;  // Valid until the next read.
     bool last = false;
 };
 
-// Hands out at most `wanted` bytes. Any source but the memory source hands out fresh copies, in which the decoder
-// undoes the payload transform chunk by chunk.
+// Hands out at most `wanted` bytes, which the decoder only reads.
 using ReadCallback = std::function<Result(int64_t position, uint32_t wanted, Chunk& chunk)>;
 
 struct MemorySource {
-    std::span<uint8_t> bytes;
+    std::span<const uint8_t> bytes;
     int64_t position = 0;
     int64_t limit = 0;  // Zero for none.
 };
@@ -38,27 +37,27 @@ Result MemorySourceRead(MemorySource& source, int64_t position, uint32_t wanted,
 struct InputSource : Immovable {
     static constexpr int64_t kNoBudget = INT64_MAX;
 
-    // Gives the caller's bytes back as they came, however the frame ended.
-    ~InputSource();
-
     ReadCallback read;
     MemorySource memory;
-    PayloadRange payload;  // Where the payload transform is undone at present.
+    PayloadRange payload;  // Where the bytes are stored changed by the payload transform.
 
     Chunk chunk;
     int64_t chunkPosition = 0;
     size_t cursor = 0;
     int64_t budgetEnd = kNoBudget;  // The header and entropy readers see the input end here.
 
+    // A chunk that the payload range reaches is read into here, with the transform undone, and handed out from here.
+    HeapArray<uint8_t> plainChunk;
     HeapArray<uint8_t> segmentBuffer;
 };
 
-// Reads from `bytes` from now on, after restoring those read so far.
-void SetMemorySource(InputSource& input, std::span<uint8_t> bytes);
+// Reads from `bytes` from now on, with no payload range.
+void SetMemorySource(InputSource& input, std::span<const uint8_t> bytes);
 void RewindInput(InputSource& input);
 
-// Undoes the transform from `start` to the end of the input, unless that has been done already.
-void SetPayloadTransformRange(InputSource& input, int64_t start);
+// From `start` to the end of the input, the bytes are handed out with the transform undone, unless a range was set
+// already.
+Result SetPayloadTransformRange(InputSource& input, int64_t start);
 
 inline int64_t InputPosition(const InputSource& input) {
     return input.chunkPosition + static_cast<int64_t>(input.cursor);

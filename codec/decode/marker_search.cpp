@@ -56,6 +56,15 @@ Result SkipPastMarkerPrefix(InputSource& input) {
     }
 }
 
+// The marker behind a segment, which any number of fill bytes may precede (T.81 B.1.1.2).
+Result ReadFollowingMarker(InputSource& input, std::array<uint8_t, kMarkerSize>& pair) {
+    RETURN_IF_ERROR(ReadHeaderBytes(input, pair));
+    while (pair[0] == kMarkerPrefix && pair[1] == kMarkerPrefix) {
+        RETURN_IF_ERROR(ReadHeaderBytes(input, std::span(pair).last(1)));
+    }
+    return Result::Ok;
+}
+
 bool CanFollowSegment(const std::array<uint8_t, kMarkerSize>& pair, Tolerance tolerance) {
     const auto code = static_cast<Marker>(pair[1]);
     if (pair[0] != kMarkerPrefix) return false;
@@ -117,7 +126,7 @@ Result SkipMarkerSegment(InputSource& input, Marker marker, Tolerance tolerance)
     if (marker == Marker::SOS) return Result::Ok;
 
     std::array<uint8_t, kMarkerSize> next{};
-    RETURN_IF_ERROR(ReadHeaderBytes(input, next));
+    RETURN_IF_ERROR(ReadFollowingMarker(input, next));
     if (CanFollowSegment(next, tolerance)) return SkipInput(input, -kMarkerSize);
     RETURN_IF_ERROR(SeekInput(input, start));
     return notASegment;

@@ -67,7 +67,7 @@ void AdoptSize(const PRAXHeader& header, bool isLong, FrameDescription& frame) {
 }
 
 Result AdoptExtension(DecoderContext& context, const PRAXHeaderExtension& extension) {
-    SetPayloadTransformRange(context.input, extension.payloadOffset);
+    RETURN_IF_ERROR(SetPayloadTransformRange(context.input, extension.payloadOffset));
     context.flags.Set(StreamFlag::LongPRAXHeader);
     if ((extension.flags & kPRAXExtensionProgressive) != 0) context.flags.Set(StreamFlag::Progressive);
     return (extension.flags & kPRAXExtensionTables) != 0 ? ReadTableSegments(context) : Result::Ok;
@@ -89,8 +89,8 @@ Result OpenSidePayload(InputSource& input, uint32_t length, int version) {
         input.memory.bytes = input.memory.bytes.first(length);
         RETURN_IF_ERROR(RefreshChunk(input));
     }
-    SetPayloadTransformRange(input, version == kVersionWithWholePayload ? sizeof length : sizeof(PRAXStreamPrefix));
-    return Result::Ok;
+    return SetPayloadTransformRange(input,
+                                    version == kVersionWithWholePayload ? sizeof length : sizeof(PRAXStreamPrefix));
 }
 
 }  // namespace
@@ -113,8 +113,7 @@ Result ReadPRAXHeader(DecoderContext& context) {
     }
     RETURN_IF_ERROR(ReadPRAXBlocks(context, header.blockFlags));
     if (isLong) return AdoptExtension(context, extension);
-    SetPayloadTransformRange(context.input, InputPosition(context.input));
-    return Result::Ok;
+    return SetPayloadTransformRange(context.input, InputPosition(context.input));
 }
 
 Result ReadPRAXSideHeader(DecoderContext& context) {

@@ -8,7 +8,6 @@
 namespace vexa {
 namespace {
 
-constexpr size_t kMaxDHTPayload = 833;
 constexpr size_t kMaxDQTPayload = kTableIdCount * (1 + 2 * kBlockSize);
 
 // clang-format off
@@ -33,8 +32,8 @@ constexpr std::array<QuantTable, 5> kPredefinedQuantTables{{
 
 }  // namespace
 
-Result ParseDHT(ByteView payload, InputSource& input, StreamTables& tables) {
-    if (payload.Size() > kMaxDHTPayload) return Result::UnsupportedStream;
+Result ParseDHT(ByteView payload, size_t maxPayload, InputSource& input, StreamTables& tables) {
+    if (payload.Size() > maxPayload) return Result::UnsupportedStream;
     while (!payload.Empty()) {
         const bool isAC = payload.HighNibble(0) == 1;
         const int id = payload.LowNibble(0);

@@ -2,11 +2,13 @@
 
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <optional>
 
 #include "codec/decode/byte_view.h"
 #include "codec/decode/input_source.h"
+#include "codec/flags.h"
 #include "codec/frame.h"
 #include "codec/tables.h"
 
@@ -28,8 +30,31 @@ struct StreamTables {
     int predefinedQuantIndex = 0;  // 1 to 5 for a container that names a table instead of holding it.
 };
 
-// A symbol list that runs into the next marker ends the segment there, and the input steps back to that marker.
-Result ParseDHT(ByteView payload, InputSource& input, StreamTables& tables);
+// The longest DHT payload that a frame needs, which defines all eight tables at once and each as long as T.81 lets it
+// be: a class and id byte, 16 counts and the symbols (B.2.4.2). A DC table codes the difference categories 0 to P + 3
+// (F.1.2.1: 0..11 at 8 bits, 0..15 at 12). An AC table codes a symbol for each run of 0 to 15 zeros before each size
+// from 1 to P + 2 (F.1.2.2: 1..10 at 8 bits, 1..14 at 12), and ZRL; a sequential one also EOB, a progressive one the
+// end-of-band runs EOB0 to EOB14 (G.1.2.2).
+constexpr size_t MaxDHTPayload(int precision, bool progressive) {
+    constexpr int kZeroRuns = 16;
+    const int sizes = std::max(precision, 8) + 2;
+    const int endsOfBand = progressive ? 15 : 1;
+    const int dcSymbols = sizes + 2;
+    const int acSymbols = kZeroRuns * sizes + 1 + endsOfBand;
+    return kTableIdCount * (2 * (1 + kMaxCodeLength) + dcSymbols + acSymbols);
+}
+static_assert(MaxDHTPayload(8, false) == 832 && MaxDHTPayload(12, false) == 1104);
+
+inline size_t MaxDHTPayloadOf(const FrameDescription& frame, StreamFlags flags) {
+    return MaxDHTPayload(frame.precision, flags.Has(StreamFlag::Progressive));
+}
+
+// What a DHT may hold before the frame has said which of the above applies.
+inline constexpr size_t kMaxDHTPayloadOfAnyFrame = MaxDHTPayload(12, true);
+
+// Refuses a payload longer than `maxPayload`. A symbol list that runs into the next marker ends the segment there,
+// and the input steps back to that marker.
+Result ParseDHT(ByteView payload, size_t maxPayload, InputSource& input, StreamTables& tables);
 Result ParseDQT(ByteView payload, StreamTables& tables);
 
 // The tables of T.81 Annex K as DC and AC 0 and 1.

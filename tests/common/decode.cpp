@@ -1,21 +1,21 @@
 #include "tests/common/decode.h"
 
-#include <algorithm>
 #include <stdexcept>
 
 #include "codec/decode/frame_decoder.h"
+#include "tests/common/read_only_memory.h"
 
 namespace vexa::test {
 namespace {
 
-Result Call(std::span<uint8_t> input, uint8_t* pixels, const DecodeOptions& options) {
+Result Call(const ReadOnlyCopy& input, uint8_t* pixels, const DecodeOptions& options) {
     const PRAXSideHeader* sideHeader = options.sideHeader ? &*options.sideHeader : nullptr;
     if (options.processor) {
-        return DecompressFrame(*options.processor, input, options.format, sideHeader,
+        return DecompressFrame(*options.processor, input.Bytes(), options.format, sideHeader,
                                {pixels, options.width, options.height, options.bitsPerPixel});
     }
-    const int code = DecompressFrame(input.data(), static_cast<uint32_t>(input.size()), pixels, options.format,
-                                     options.width, options.height, options.bitsPerPixel, sideHeader);
+    const int code = DecompressFrame(input.Address(), static_cast<uint32_t>(input.Bytes().size()), pixels,
+                                     options.format, options.width, options.height, options.bitsPerPixel, sideHeader);
     if (code != kFrameSuccess && code >= 0) throw std::logic_error("DecompressFrame returned an undefined code.");
     return code == kFrameSuccess ? Result::Ok : static_cast<Result>(code);
 }
@@ -23,10 +23,10 @@ Result Call(std::span<uint8_t> input, uint8_t* pixels, const DecodeOptions& opti
 }  // namespace
 
 Decoded Decode(std::span<const uint8_t> stream, const DecodeOptions& options) {
-    Bytes input(stream.begin(), stream.end());
+    const ReadOnlyCopy input(stream);
     FrameBuffer frame(options.width, options.height, options.bitsPerPixel);
     const Result result = Call(input, frame.Data().data(), options);
-    return {result, std::move(frame), std::ranges::equal(input, stream)};
+    return {result, std::move(frame)};
 }
 
 Processor ProcessorWith(SimdLevel level, int count) {

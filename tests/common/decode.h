@@ -24,9 +24,9 @@ struct DecodeOptions {
 struct Decoded {
     Result result;
     FrameBuffer frame;
-    bool inputUnchanged;
 };
 
+// The stream lies in read-only memory for the call, so a decoder that writes to its input faults.
 Decoded Decode(std::span<const uint8_t> stream, const DecodeOptions& options);
 
 // This machine with another arithmetic and number of processors. 1, 2 and 3 processors give 0, 1 and 2 workers.

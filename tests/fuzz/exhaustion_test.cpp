@@ -42,7 +42,7 @@ int FailEachInTurn(int Faults::*which, const std::function<Attempt()>& call) {
     }
 }
 
-TEST_CASE("A decode that is refused memory or a thread says so or is right, frees all and restores its input") {
+TEST_CASE("A decode that is refused memory or a thread says so or is right, and frees all") {
     const Picture picture = MakePicture(kWidth, kHeight, 3);
     const auto field = [](const Picture& rows) {
         return WriteJpeg(Quantize(rows, k422), {.extras = {Avi1Segment(1)}});
@@ -67,7 +67,6 @@ TEST_CASE("A decode that is refused memory or a thread says so or is right, free
             const Decoded decoded =
                 Decode(each.frame.data, {kWidth, kHeight, 24, each.frame.format, each.frame.sideHeader,
                                          ProcessorWith(SimdLevel::Sse, each.processors)});
-            CHECK(decoded.inputUnchanged);
             return Attempt{decoded.result, {decoded.frame.Data().begin(), decoded.frame.Data().end()}};
         };
         CHECK(FailEachInTurn(&Faults::allocation, decode) > 1);

@@ -145,8 +145,8 @@ TEST_CASE("The damaged files of the corpus end cleanly, with workers as without"
         file.height = std::min(file.height > 0 ? file.height : 32, kMostPixels / file.width);
         const Bytes stream = file.Read();
         for (const int depth : {24, 8, 16}) {
-            const Decoded alone = DecodeChecked(stream, FrameFor(file, depth));
-            const Decoded pooled = DecodeChecked(stream, FrameFor(file, depth, ProcessorWith(SimdLevel::Sse, 3)));
+            const Decoded alone = Decode(stream, FrameFor(file, depth));
+            const Decoded pooled = Decode(stream, FrameFor(file, depth, ProcessorWith(SimdLevel::Sse, 3)));
             CHECK(alone.result <= Result::Ok);
             CHECK(pooled.result == alone.result);
             if (alone.result == Result::Ok) CHECK(pooled.frame == alone.frame);

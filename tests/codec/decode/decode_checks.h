@@ -32,19 +32,12 @@ DecodeOptions FrameFor(const Sized& sized, int bitsPerPixel = 24, Processor proc
     return {.width = sized.width, .height = sized.height, .bitsPerPixel = bitsPerPixel, .processor = processor};
 }
 
-// Whatever the result, the input must be as it was.
-inline Decoded DecodeChecked(std::span<const uint8_t> stream, const DecodeOptions& options) {
-    Decoded decoded = Decode(stream, options);
-    CHECK(decoded.inputUnchanged);
-    return decoded;
-}
-
 inline Result ResultOf(std::span<const uint8_t> stream, const DecodeOptions& options) {
-    return DecodeChecked(stream, options).result;
+    return Decode(stream, options).result;
 }
 
 inline FrameBuffer DecodeFrame(std::span<const uint8_t> stream, const DecodeOptions& options) {
-    Decoded decoded = DecodeChecked(stream, options);
+    Decoded decoded = Decode(stream, options);
     CHECK(decoded.result == Result::Ok);
     return std::move(decoded.frame);
 }

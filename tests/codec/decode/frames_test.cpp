@@ -74,7 +74,7 @@ TEST_CASE("Each kind of image is written only at the depths that hold it") {
         for (const int depth : {4, 8, 12, 16, 24, 32, 88}) {
             CAPTURE(depth);
             const bool fits = std::ranges::count(kind.depths, depth) > 0;
-            const Decoded decoded = DecodeChecked(stream, FrameFor(picture, depth));
+            const Decoded decoded = Decode(stream, FrameFor(picture, depth));
             CHECK(decoded.result == (fits ? Result::Ok : Result::DepthMismatch));
             CHECK(decoded.frame.WrittenRows() == (fits ? picture.height : 0));
         }

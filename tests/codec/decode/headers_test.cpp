@@ -1,5 +1,7 @@
 // What the marker parser puts up with, and what it refuses with which code.
 
+#include <numeric>
+
 #include "tests/codec/decode/decode_checks.h"
 
 namespace vexa::test {
@@ -78,7 +80,7 @@ void CheckCases(std::initializer_list<Case> cases) {
     const Picture expected = PlainPicture(Image());
     for (const Case& each : cases) {
         CAPTURE(each.name);
-        const Decoded decoded = DecodeChecked(each.stream, FrameFor(Image()));
+        const Decoded decoded = Decode(each.stream, FrameFor(Image()));
         CHECK(decoded.result == each.result);
         if (each.result == Result::Ok) CHECK(decoded.frame.ToPicture() == expected);
     }
@@ -195,6 +197,94 @@ TEST_CASE("Bad and missing tables get their result codes") {
     });
 }
 
+// Every symbol that a table of this class may code (T.81 F.1.2 and G.1.2): the DC categories, or a run of zeros before
+// each size, ZRL, and EOB or in a progressive frame the end-of-band runs.
+Bytes AllSymbols(bool isAC, int precision, bool progressive) {
+    Bytes symbols;
+    if (!isAC) {
+        for (int category = 0; category < precision + 4; ++category) symbols.push_back(category);
+        return symbols;
+    }
+    for (int run = 0; run < (progressive ? 15 : 1); ++run) symbols.push_back(run << 4);
+    for (int run = 0; run < 16; ++run) {
+        for (int size = 1; size <= precision + 2; ++size) symbols.push_back(run << 4 | size);
+    }
+    symbols.push_back(0xF0);
+    return symbols;
+}
+
+// A DHT payload in which each table of `payload` codes every symbol that it may, and all eight tables are defined. The
+// symbols that a table lacks get codes of 16 bits, behind all others, so that the codes of the rest stay as they were.
+Bytes LongestTables(const Bytes& payload, int precision, bool progressive) {
+    Bytes longest;
+    std::vector<int> names = {0, 1, 2, 3, kAcTableClass, kAcTableClass | 1, kAcTableClass | 2, kAcTableClass | 3};
+    const auto append = [&](uint8_t name, Bytes counts, Bytes values) {
+        for (const uint8_t symbol : AllSymbols(name >= kAcTableClass, precision, progressive)) {
+            if (std::ranges::find(values, symbol) != values.end()) continue;
+            values.push_back(symbol);
+            ++counts.back();
+        }
+        longest = Concatenate({longest, {name}, counts, values});
+        std::erase(names, name);
+    };
+    for (auto table = payload.begin(); table != payload.end();) {
+        const uint8_t name = *table;
+        const Bytes counts(table + 1, table + 17);
+        const auto values = table + 17;
+        table = values + std::accumulate(counts.begin(), counts.end(), 0);
+        append(name, counts, Bytes(values, table));
+    }
+    for (const int name : std::vector(names)) append(static_cast<uint8_t>(name), Bytes(16), {});
+    return longest;
+}
+
+TEST_CASE("A 12-bit frame may define all eight tables in one DHT, wherever one may stand") {
+    const DctImage deep = Quantize(MakePicture(64, 32, 3, Pattern::Photo, 12), k444);
+    const Segments separate = JpegSegments(deep, {.scans = ScanPerComponent(3)});
+    Segments merged = separate;
+    MergeSegments(merged, kDht);
+    const Segment longest = {kDht, LongestTables(Find(merged, kDht)->payload, 12, false)};
+    REQUIRE(longest.payload.size() == 1104);
+    const Decoded expected = Decode(Join(separate), FrameFor(deep));
+    REQUIRE(expected.result == Result::Ok);
+
+    Segments inFront = merged;
+    *Find(inFront, kDht) = longest;
+    Segments behind = separate;
+    Remove(behind, kDht);
+    behind.insert(Find(behind, kSos), longest);
+    Segments between = separate;
+    between.insert(Find(between, kSos, 1), longest);
+    const std::pair<doctest::String, Segments> placements[] = {
+        {"in front of the SOF", inFront}, {"behind the SOF", behind}, {"between scans", between}};
+    for (const auto& placement : placements) {
+        CAPTURE(placement.first);
+        const Decoded decoded = Decode(Join(placement.second), FrameFor(deep));
+        CHECK(decoded.result == Result::Ok);
+        CHECK(decoded.frame == expected.frame);
+    }
+    // That is more than an 8-bit frame can need, wherever it stands.
+    for (const bool inFrontOfFrame : {true, false}) {
+        CAPTURE(inFrontOfFrame);
+        Segments stream = JpegSegments(Image());
+        stream.insert(inFrontOfFrame ? Find(stream, kSof0) : Find(stream, kSos), longest);
+        CHECK(ResultOf(Join(stream), FrameFor(Image())) == Result::UnsupportedStream);
+    }
+}
+
+TEST_CASE("A progressive frame may define all eight tables in one DHT, with every end-of-band run") {
+    Segments stream = JpegSegments(Image(), {.scans = ProgressiveScript(3)});
+    const Decoded expected = Decode(Join(stream), FrameFor(Image()));
+    REQUIRE(expected.result == Result::Ok);
+    // Each scan brings tables of its own, which replace these.
+    const Segment longest = {kDht, LongestTables({}, 8, true)};
+    REQUIRE(longest.payload.size() == 888);
+    stream.insert(Find(stream, kDht), longest);
+    const Decoded decoded = Decode(Join(stream), FrameFor(Image()));
+    CHECK(decoded.result == Result::Ok);
+    CHECK(decoded.frame == expected.frame);
+}
+
 TEST_CASE("A segment too short for its contents is refused") {
     const std::pair<uint8_t, size_t> needs[] = {{kSof0, 15}, {kSos, 7}, {kDqt, 65}, {kDht, 29}, {kDri, 2}};
     for (const auto& [marker, needed] : needs) {
@@ -214,7 +304,7 @@ TEST_CASE("A header that ends early is an error and writes nothing") {
     const Bytes stream = Join(segments);
     for (size_t size = 0; size < ScanDataOffset(segments); ++size) {
         CAPTURE(size);
-        const Decoded decoded = DecodeChecked(std::span(stream).first(size), FrameFor(Image()));
+        const Decoded decoded = Decode(std::span(stream).first(size), FrameFor(Image()));
         // A search for the next marker that meets the end has a code of its own.
         CHECK((decoded.result == Result::InputEndedInSegment || decoded.result == Result::BytesMissing));
         CHECK(decoded.frame.WrittenRows() == 0);
@@ -223,6 +313,50 @@ TEST_CASE("A header that ends early is an error and writes nothing") {
     CHECK(ResultOf(Bytes{0xFF, kSoi, 0xFF, kEoi}, FrameFor(Image())) != Result::Ok);
     CHECK(ResultOf(Without(kSos), FrameFor(Image())) != Result::Ok);
     CHECK(ResultOf(Without(kSof0), FrameFor(Image())) != Result::Ok);
+}
+
+TEST_CASE("Fill bytes may follow a comment or an APPn between scans and before EOI, in every mode") {
+    const Picture picture = MakePicture(24, 13, 3);
+    const DctImage image = Quantize(picture, k422);
+    const DctImage deep = Quantize(MakePicture(24, 13, 3, Pattern::Photo, 12), k422);
+    const struct {
+        const char* name;
+        Segments segments;
+    } modes[] = {
+        {"sequential", JpegSegments(image)},
+        {"a scan for each component", JpegSegments(image, {.scans = ScanPerComponent(3)})},
+        {"a scan for each component, with restarts",
+         JpegSegments(image, {.scans = ScanPerComponent(3), .restartInterval = 2})},
+        {"12-bit, a scan for each component", JpegSegments(deep, {.scans = ScanPerComponent(3)})},
+        {"progressive", JpegSegments(image, {.scans = ProgressiveScript(3)})},
+        {"progressive, with restarts", JpegSegments(image, {.scans = ProgressiveScript(3), .restartInterval = 3})},
+        {"lossless", LosslessSegments(picture)},
+        {"lossless, a scan for each component", LosslessSegments(picture, {.stream = {.scans = ScanPerComponent(3)}})},
+    };
+    const Segment skipped[] = {CommentSegment("between"), {kApp1, Text("app")}, {kApp14, {}}};
+    for (const auto& mode : modes) {
+        const Segments& segments = mode.segments;
+        const Bytes plain = Join(segments);
+        const Decoded expected = Decode(plain, FrameFor(image));
+        REQUIRE(expected.result == Result::Ok);
+        for (const Segment& segment : skipped) {
+            const int scans = static_cast<int>(std::ranges::count(segments, kSos, &Segment::code));
+            for (int scan = 1; scan <= scans; ++scan) {
+                CAPTURE(mode.name);
+                CAPTURE(segment.code);
+                CAPTURE(scan);
+                // Behind the data of this scan: before the next scan's segments, or before EOI.
+                Segments edited = segments;
+                auto next = std::next(Find(edited, kSos, scan - 1));
+                while (next->code >= kRst0 && next->code < kSoi) ++next;
+                next = std::next(edited.insert(next, segment));
+                next->fillBytes = 3;
+                const Decoded decoded = Decode(Join(edited), FrameFor(image));
+                CHECK(decoded.result == Result::Ok);
+                CHECK(decoded.frame == expected.frame);
+            }
+        }
+    }
 }
 
 TEST_CASE("A frame header between scans must repeat the first") {

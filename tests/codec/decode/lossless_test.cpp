@@ -87,7 +87,7 @@ TEST_CASE("A restart interval that ends inside a row is decoded or refused, but 
         for (const int predictor : {1, 4}) {
             for (const int restartInterval : {1, 7, 15}) {
                 const Bytes stream = WriteLossless(picture, {predictor, 0, {.restartInterval = restartInterval}});
-                const Decoded decoded = DecodeChecked(stream, FrameFor(picture, OwnDepth(picture)));
+                const Decoded decoded = Decode(stream, FrameFor(picture, OwnDepth(picture)));
                 CHECK((decoded.result != Result::Ok || decoded.frame.ToPicture() == picture));
             }
         }

@@ -1,5 +1,6 @@
 // PRAX frames in all their forms. Each must give the picture of a JPEG stream with the same coefficients.
 
+#include "codec/decode/frame_decoder.h"
 #include "tests/codec/decode/field_checks.h"
 #include "tests/common/prax_writer.h"
 
@@ -256,22 +257,57 @@ TEST_CASE("Bad headers get their result codes") {
     }
 }
 
-TEST_CASE("The input is restored wherever the frame ends and wherever its payload claims to begin") {
+// Decode reads from read-only memory, where a write faults. This is the same call on a copy that may be written.
+Decoded DecodeWritable(const Bytes& stream, const DecodeOptions& options) {
+    Bytes copy = stream;
+    FrameBuffer frame(options.width, options.height, options.bitsPerPixel);
+    const PRAXSideHeader* sideHeader = options.sideHeader ? &*options.sideHeader : nullptr;
+    const Result result = DecompressFrame(options.processor.value(), copy, options.format, sideHeader,
+                                          {frame.Data().data(), options.width, options.height, options.bitsPerPixel});
+    CHECK(copy == stream);
+    return {result, std::move(frame)};
+}
+
+void CheckSameAsWritable(const Bytes& stream, const DecodeOptions& options) {
+    const Decoded readOnly = Decode(stream, options);
+    const Decoded writable = DecodeWritable(stream, options);
+    CHECK(readOnly.result == writable.result);
+    CHECK(readOnly.frame == writable.frame);
+}
+
+TEST_CASE("Both forms decode from read-only memory, to the pixels of a copy that may be written") {
+    using enum PraxFields;
+    const std::optional<JpegOptions> codings[] = {std::nullopt, JpegOptions{.scans = ProgressiveScript(3)}};
+    for (const PraxForm form : kForms) {
+        for (const PraxFields fields : {None, EvenOnly, EvenFirst}) {
+            for (const auto& tables : codings) {
+                if (tables && form != PraxForm::LongHeader) continue;
+                CAPTURE(form);
+                CAPTURE(fields);
+                const Sample sample(MakePicture(40, 36, 3), {.form = form, .fields = fields, .tables = tables});
+                const Decoded readOnly = Decode(sample.data, sample.Options());
+                CHECK(readOnly.result == Result::Ok);
+                CHECK(readOnly.frame.ToPicture() == ExpectedFrame(sample, fields));
+                CHECK(readOnly.frame == DecodeWritable(sample.data, sample.Options()).frame);
+            }
+        }
+    }
+}
+
+TEST_CASE("Wherever the frame ends and wherever its payload claims to begin, the input is only read") {
     for (const PraxForm form : kForms) {
         CAPTURE(form);
         Sample sample(MakePicture(8, 18, 3), {.form = form, .fields = PraxFields::EvenFirst, .thumbnailBits = 24});
-        for (; !sample.data.empty(); sample.data.pop_back()) {
-            CHECK(Decode(sample.data, sample.Options()).inputUnchanged);
-        }
+        for (; !sample.data.empty(); sample.data.pop_back()) CheckSameAsWritable(sample.data, sample.Options());
     }
     Sample sample({.fields = PraxFields::EvenFirst});
     for (const uint32_t offset : {0U, 20U, 47U, 100000U, UINT32_MAX}) {
         sample.Put(kHeaderPayloadOffset, offset, 4);
-        CHECK(Decode(sample.data, sample.Options()).inputUnchanged);
+        CheckSameAsWritable(sample.data, sample.Options());
     }
 }
 
-TEST_CASE("A frame of more than a megabyte decodes and is restored") {
+TEST_CASE("A frame of more than a megabyte decodes from read-only memory") {
     // Random coefficients take more bytes than those of any picture, and no time to compute.
     DctImage image = BlankDctImage(1024, 640, kGray, ScaledQuantTables(1));
     Random random(1);
