@@ -34,16 +34,18 @@ struct StreamTables {
 // be: a class and id byte, 16 counts and the symbols (B.2.4.2). A DC table codes the difference categories 0 to P + 3
 // (F.1.2.1: 0..11 at 8 bits, 0..15 at 12). An AC table codes a symbol for each run of 0 to 15 zeros before each size
 // from 1 to P + 2 (F.1.2.2: 1..10 at 8 bits, 1..14 at 12), and ZRL; a sequential one also EOB, a progressive one the
-// end-of-band runs EOB0 to EOB14 (G.1.2.2).
+// end-of-band runs EOB0 to EOB14 (G.1.2.2). Streams have always been allowed 833 bytes, one more than an 8-bit
+// sequential frame needs, and still are.
 constexpr size_t MaxDHTPayload(int precision, bool progressive) {
     constexpr int kZeroRuns = 16;
+    constexpr int kAlwaysAccepted = 833;
     const int sizes = std::max(precision, 8) + 2;
     const int endsOfBand = progressive ? 15 : 1;
     const int dcSymbols = sizes + 2;
     const int acSymbols = kZeroRuns * sizes + 1 + endsOfBand;
-    return kTableIdCount * (2 * (1 + kMaxCodeLength) + dcSymbols + acSymbols);
+    return std::max<size_t>(kAlwaysAccepted, kTableIdCount * (2 * (1 + kMaxCodeLength) + dcSymbols + acSymbols));
 }
-static_assert(MaxDHTPayload(8, false) == 832 && MaxDHTPayload(12, false) == 1104);
+static_assert(MaxDHTPayload(8, false) == 833 && MaxDHTPayload(8, true) == 888 && MaxDHTPayload(12, false) == 1104);
 
 inline size_t MaxDHTPayloadOf(const FrameDescription& frame, StreamFlags flags) {
     return MaxDHTPayload(frame.precision, flags.Has(StreamFlag::Progressive));
