@@ -51,7 +51,8 @@ test-tsan:
 	@$(call labelled,tsan,$(call build,tsan,pool_tests) && $(CTEST) --preset tsan)
 
 check-format:
-	@$(call labelled,format,clang-format --dry-run --Werror $(SOURCES) && echo "clang-format: $(words $(SOURCES)) files as they should be.")
+	@$(call labelled,format,clang-format --dry-run --Werror $(SOURCES) && \
+	  echo "clang-format: $(words $(SOURCES)) files as they should be.")
 
 format:
 	@tools/install-packages format
