@@ -8,49 +8,59 @@ endif
 PHOTOGRAPHS ?= /usr/share/backgrounds
 FUZZ_SECONDS ?= 1200
 
+# A pipeline fails with any of its commands, so that a command whose output is labelled keeps its failure.
+SHELL := bash
+.SHELLFLAGS := -o pipefail -c
+
 SOURCES = $(shell find bench codec examples fuzz platform support tests transform -name '*.cpp' -o -name '*.h')
 CTEST := ctest --parallel $(shell nproc)
+SUITES := win32 win64 asan native tsan fuzz
 
 # $(call build,PRESET[,TARGETS])
 # A second configure reads no toolchain file, which CMake would report as a variable left unused.
-build = cmake --preset $(1) --log-level=WARNING --no-warn-unused-cli >/dev/null && cmake --build --preset $(1) $(if $(2),--target $(2))
+build = echo "Building the $(1) preset$(if $(2),: $(2))." && \
+  cmake --preset $(1) --log-level=WARNING --no-warn-unused-cli >/dev/null && cmake --build --preset $(1) $(if $(2),--target $(2))
 
-.PHONY: demo test test-win32 test-win64 test-native test-asan test-tsan test-fuzz
-.PHONY: check-format format lint bench fuzz dist clean
+# $(call labelled,NAME,COMMANDS)
+# Streams the output of the commands line by line behind [NAME], and keeps it in build/logs/NAME.log. Jobs side by side
+# thus show what they do as they do it, and their lines stay apart; a silent job says every 15 s that it still runs.
+labelled = { $(2); } 2>&1 | tools/label $(1) build/logs/$(1).log
+
+.PHONY: demo test $(SUITES:%=test-%) check-format format lint bench fuzz dist clean
 
 demo:
-	tools/install-packages build win64 wine64
-	$(call build,win64,vexadec decode_clip make_clip)
-	tools/demo $(FRAMES)
+	@tools/install-packages build win64 wine64
+	@$(call build,win64,vexadec decode_clip make_clip)
+	@tools/demo $(FRAMES)
 
-# The 32-bit tests may have to boot an emulated machine, so everything else goes on beside them.
+# The 32-bit tests may have to boot an emulated machine, so everything else goes on beside them. Every suite runs even
+# if another fails, and at the end CTest's closing lines of each come again, where a failure is easy to find.
 test:
-	tools/install-packages build native win32 win64 wine32 wine64 fuzz format
-	@$(MAKE) --no-print-directory --jobs=2 --output-sync=line check-format test-win32 test-win64 test-asan \
-	  test-native test-tsan test-fuzz
+	@tools/install-packages build native win32 win64 wine32 wine64 fuzz format
+	@rm -f $(SUITES:%=build/logs/%.log)
+	@$(MAKE) --no-print-directory --jobs=2 --keep-going check-format $(SUITES:%=test-%) || status=$$?; \
+	  tools/summarize-tests $(SUITES:%=build/logs/%.log) && exit $${status:-0}
 
 test-win32:
-	$(call build,win32)
-	tools/test-win32
+	@$(call labelled,win32,$(call build,win32) && tools/test-win32)
 
 test-win64 test-native test-asan test-fuzz: test-%:
-	$(call build,$*)
-	$(CTEST) --preset $*
+	@$(call labelled,$*,$(call build,$*) && $(CTEST) --preset $*)
 
 test-tsan:
-	$(call build,tsan,pool_tests)
-	$(CTEST) --preset tsan
+	@$(call labelled,tsan,$(call build,tsan,pool_tests) && $(CTEST) --preset tsan)
 
 check-format:
-	@clang-format --dry-run --Werror $(SOURCES)
+	@$(call labelled,format,clang-format --dry-run --Werror $(SOURCES) && \
+	  echo "clang-format: $(words $(SOURCES)) files as they should be.")
 
 format:
-	tools/install-packages format
+	@tools/install-packages format
 	@clang-format -i $(SOURCES)
 
 lint:
-	tools/install-packages build native win64 lint
-	tools/lint
+	@tools/install-packages build native win64 lint
+	@$(call labelled,lint,tools/lint)
 
 # The DLL ships in 32 bits, so the codec is timed in both word sizes where the machine builds and runs 32-bit programs.
 RUNS_32_BIT = mkdir -p build && echo 'int main() { return 0; }' | g++ -m32 -x c++ - -o build/probe32 2>/dev/null && \
@@ -71,13 +81,13 @@ bench:
 	done; done
 
 fuzz:
-	tools/install-packages build native fuzz
-	$(call build,fuzz)
-	tools/fuzz $(FUZZ_SECONDS)
+	@tools/install-packages build native fuzz
+	@$(call build,fuzz)
+	@tools/fuzz $(FUZZ_SECONDS)
 
 dist:
-	tools/install-packages build win32
-	$(call build,win32,vexadec)
+	@tools/install-packages build win32
+	@$(call build,win32,vexadec)
 	mkdir -p dist
 	i686-w64-mingw32-strip -o dist/vexadec.dll build/win32/bin/vexadec.dll
 	cp README.md dist/
