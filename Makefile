@@ -67,11 +67,11 @@ RUNS_32_BIT = mkdir -p build && echo 'int main() { return 0; }' | g++ -m32 -x c+
   build/probe32
 
 bench:
-	tools/install-packages build native native32 win32 win64 wine64 bench
-	$(call build,native,codec_bench)
-	$(call build,win64,dll_bench)
-	$(call build,win32,dll_bench)
-	build/native/bin/codec_bench $(PHOTOGRAPHS) build/frames
+	@tools/install-packages build native native32 win32 win64 wine64 bench
+	@$(call build,native,codec_bench)
+	@$(call build,win64,dll_bench)
+	@$(call build,win32,dll_bench)
+	@build/native/bin/codec_bench $(PHOTOGRAPHS) build/frames
 	@if $(RUNS_32_BIT); then \
 	  $(call build,native32,codec_bench) && build/native32/bin/codec_bench $(PHOTOGRAPHS) build/frames32; \
 	else echo "No 32-bit timings of the codec: this machine cannot build or run a 32-bit Linux program."; fi
