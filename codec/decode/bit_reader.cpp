@@ -56,15 +56,20 @@ Result Unstuff(InputSource& input, BitReader& bits) {
     return Result::Ok;
 }
 
+// A restart interval may be a few dozen bytes, so only what earlier data left behind is cleared.
 void SealData(BitReader& bits) {
-    std::memset(bits.buffer.Data() + bits.size, 0, kMargin);
+    if (bits.dirtyEnd > bits.size) std::memset(bits.buffer.Data() + bits.size, 0, bits.dirtyEnd - bits.size);
+    bits.dirtyEnd = bits.size;
     bits.refillAt = bits.end == DataEnd::BufferFull ? (bits.size - kMargin) * CHAR_BIT : bits.size * CHAR_BIT + 2;
 }
 
 }  // namespace
 
 Result PrimeBitBuffer(InputSource& input, BitReader& bits) {
-    if (bits.buffer.Empty()) RETURN_IF_ERROR(bits.buffer.Allocate(kCapacity + kMargin));
+    if (bits.buffer.Empty()) {
+        RETURN_IF_ERROR(bits.buffer.Allocate(kCapacity + kMargin));
+        bits.dirtyEnd = kCapacity + kMargin;
+    }
     bits.size = bits.position = 0;
     bits.end = DataEnd::BufferFull;
     return RefillBitBuffer(input, bits);

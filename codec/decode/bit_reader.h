@@ -35,6 +35,7 @@ struct BitReader {
     int refillAt = 0;
     DataEnd end = DataEnd::BufferFull;
     Marker marker = Marker::Stuffing;  // The input stands behind its code.
+    int dirtyEnd = 0;                  // Every byte from here on is zero.
 
     // Negative once zeros from behind the data have been taken.
     int ValidBits() const { return size * CHAR_BIT - position; }
