@@ -48,10 +48,20 @@ Result Unstuff(InputSource& input, BitReader& bits) {
         std::memcpy(bits.buffer.Data() + bits.size, bytes.data(), count);
         bits.size += static_cast<int>(count);
         input.cursor += count;
-        if (prefix) {
+        if (!prefix) continue;
+        ++input.cursor;
+        // Most often the code is at hand: stuffing, or the marker that ends a restart interval.
+        if (const size_t next = count + 1; next < bytes.size() && bytes[next] != kMarkerPrefix) {
             ++input.cursor;
-            RETURN_IF_ERROR(TakePrefix(input, bits));
+            if (bytes[next] == 0) {
+                bits.buffer[bits.size++] = kMarkerPrefix;
+            } else {
+                bits.end = DataEnd::Marker;
+                bits.marker = static_cast<Marker>(bytes[next]);
+            }
+            continue;
         }
+        RETURN_IF_ERROR(TakePrefix(input, bits));
     }
     return Result::Ok;
 }
@@ -84,7 +94,7 @@ Result RefillBitBuffer(InputSource& input, BitReader& bits) {
     const int taken = bits.position / CHAR_BIT;
     bits.size -= taken;
     bits.position %= CHAR_BIT;
-    std::memmove(bits.buffer.Data(), bits.buffer.Data() + taken, bits.size);
+    if (bits.size > 0) std::memmove(bits.buffer.Data(), bits.buffer.Data() + taken, bits.size);
     const Result result = Unstuff(input, bits);
     if (result != Result::Ok) bits.end = DataEnd::EndOfInput;
     SealData(bits);
