@@ -170,6 +170,15 @@ Result FindOverdueRestart(DecoderContext& context) {
     return SeekInput(context.input, position);
 }
 
+// What the general path below does at the end of a sound interval, without its questions.
+bool IsExpectedRestart(const EntropyState& entropy, const BitReader& bits) {
+    if (entropy.ScanEnded() || !bits.AtMarker() || !IsRestartMarker(bits.marker) || !entropy.restart.IsDue()) {
+        return false;
+    }
+    const int number = RestartNumber(bits.marker);
+    return number == entropy.restart.expected || number == entropy.restart.alternative;
+}
+
 }  // namespace
 
 Result StartEntropyDecoding(DecoderContext& context, bool opensSegment) {
@@ -197,9 +206,18 @@ Result StartEntropyDecoding(DecoderContext& context, bool opensSegment) {
 Result ProcessRestart(DecoderContext& context) {
     EntropyState& entropy = context.entropy;
     BitReader& bits = context.bits;
-    if (bits.HasOverrunInput()) entropy.endOfData = true;
-    if (!entropy.endOfData && !context.flags.Has(StreamFlag::Lossless)) {
-        RETURN_IF_ERROR(DropFillBits(context.input, bits));
+    if (IsExpectedRestart(entropy, bits)) {
+        RestartState& restart = entropy.restart;
+        restart.counter = 0;
+        restart.alternative.reset();
+        restart.expected = (RestartNumber(bits.marker) + 1) % kRestartMarkerCount;
+        ResetPredictors(entropy);
+        RETURN_IF_ERROR(PrimeBitBuffer(context.input, bits));
+    } else {
+        if (bits.HasOverrunInput()) entropy.endOfData = true;
+        if (!entropy.endOfData && !context.flags.Has(StreamFlag::Lossless)) {
+            RETURN_IF_ERROR(DropFillBits(context.input, bits));
+        }
     }
     while (!entropy.ScanEnded()) {
         if (bits.AtMarker() && (entropy.restart.IsDue() || IsScanDataUsedUp(bits, entropy.restart))) {
