@@ -59,24 +59,37 @@ bool DecodeHuffBlock(BitWindow& window, const BlockDecoder& coder, Block& block)
     return step == Step::BlockEnds;
 }
 
-// A window whose horizon is in front of this byte needs no refill, and has not met a marker.
-const uint8_t* SafeHorizon(const BitReader& bits) {
-    const int bytes = bits.end == DataEnd::BufferFull ? bits.refillAt / CHAR_BIT : bits.size - kMarkerReach;
-    return bits.buffer.Data() + std::max(bytes, 0);
+// Where DecodeMcus must stop and ask the reader. In front of the end of the data, what lies behind them is zeros as far
+// as any block can read, so a window needs building again only once it is past them; and ProcessRestart, which has no
+// more to say there than at any other MCU, is asked once the data are down to their last byte.
+struct Bounds {
+    const uint8_t* blockHorizon;  // Before a block.
+    const uint8_t* mcuHorizon;    // Before an MCU, and
+    int lastMcuBit;               // the last bit at which it may begin.
+};
+
+Bounds BoundsOf(const BitReader& bits) {
+    const uint8_t* data = bits.buffer.Data();
+    if (bits.end == DataEnd::BufferFull) {
+        const uint8_t* horizon = data + std::max(bits.refillAt / CHAR_BIT, 0);
+        return {horizon, horizon, INT_MAX};
+    }
+    // The last bit keeps the horizon well in front of the second one.
+    return {data + bits.size, data + bits.size + kMaxBlockBits / CHAR_BIT, (bits.size - 1) * CHAR_BIT};
 }
 
 Result DecodeMcus(InputSource& input, BitReader& bits, std::span<const BlockDecoder> coders, std::span<Block> blocks,
                   int& decoded) {
     BitWindow window(bits);
-    const uint8_t* safeHorizon = SafeHorizon(bits);
+    Bounds bounds = BoundsOf(bits);
     Block* block = blocks.data();
     do {
         for (const BlockDecoder& coder : coders) {
-            if (window.Horizon() >= safeHorizon) [[unlikely]] {
+            if (window.Horizon() >= bounds.blockHorizon) [[unlikely]] {
                 window.StoreTo(bits);
                 RETURN_IF_ERROR(ReserveBits(input, bits));
                 window = BitWindow(bits);
-                safeHorizon = SafeHorizon(bits);
+                bounds = BoundsOf(bits);
             }
             if (!DecodeHuffBlock(window, coder, *block++)) [[unlikely]] {
                 window.StoreTo(bits);
@@ -85,8 +98,8 @@ Result DecodeMcus(InputSource& input, BitReader& bits, std::span<const BlockDeco
         }
         ++decoded;
         window.Fill();
-    } while (block != blocks.data() + blocks.size() && window.Horizon() < safeHorizon &&
-             window.Peek(kMaxCodeLength) != UINT16_MAX);
+    } while (block != blocks.data() + blocks.size() && window.Horizon() < bounds.mcuHorizon &&
+             window.Position(bits) <= bounds.lastMcuBit && window.Peek(kMaxCodeLength) != UINT16_MAX);
     window.StoreTo(bits);
     return Result::Ok;
 }
