@@ -11,7 +11,7 @@ namespace {
 constexpr int kCapacity = 4096;
 
 // A window has counted up to one word more than it has given out, and loads another.
-constexpr int kMargin = kMaxBlockBits / CHAR_BIT + 2 * sizeof(uint64_t) + 1;
+constexpr int kMargin = kMaxBlockBits / CHAR_BIT + 2 * sizeof(uint64_t) + kHorizonBehindData + 1;
 
 // Decides what an FF was (T.81 B.1.1.2 and F.1.2.3). Before another FF it is taken for data, since some writers forget
 // to stuff the last byte in front of a marker, and FF FF 00 is a single one.

@@ -20,6 +20,10 @@ inline constexpr int kMaxValueBits = 15;
 // and the longest value.
 inline constexpr int kMaxBlockBits = kBlockSize * (kMaxCodeLength + kMaxValueBits);
 
+// Behind the end of the data, a block may begin in a window whose horizon has passed it by so many bytes: the zeros
+// that follow reach as far as the block can read.
+inline constexpr int kHorizonBehindData = sizeof(uint64_t);
+
 // A marker counts as met within so many bytes, where a 32-bit shift register could not be filled without it.
 inline constexpr int kMarkerReach = 3;
 

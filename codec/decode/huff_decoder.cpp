@@ -59,9 +59,9 @@ bool DecodeHuffBlock(BitWindow& window, const BlockDecoder& coder, Block& block)
     return step == Step::BlockEnds;
 }
 
-// Where DecodeMcus must stop and ask the reader. In front of the end of the data, what lies behind them is zeros as far
-// as any block can read, so a window needs building again only once it is past them; and ProcessRestart, which has no
-// more to say there than at any other MCU, is asked once the data are down to their last byte.
+// Where DecodeMcus must stop and ask the reader. Once the data end at a marker or with the input, the zeros behind them
+// reach as far as any block can read, so a window needs building again only once it is well past them; and
+// ProcessRestart, which has no more to say near the end than at any other MCU, is asked at the data's last byte.
 struct Bounds {
     const uint8_t* blockHorizon;  // Before a block.
     const uint8_t* mcuHorizon;    // Before an MCU, and
@@ -75,7 +75,8 @@ Bounds BoundsOf(const BitReader& bits) {
         return {horizon, horizon, INT_MAX};
     }
     // The last bit keeps the horizon well in front of the second one.
-    return {data + bits.size, data + bits.size + kMaxBlockBits / CHAR_BIT, (bits.size - 1) * CHAR_BIT};
+    const uint8_t* end = data + bits.size;
+    return {end + kHorizonBehindData, end + kMaxBlockBits / CHAR_BIT, (bits.size - 1) * CHAR_BIT};
 }
 
 Result DecodeMcus(InputSource& input, BitReader& bits, std::span<const BlockDecoder> coders, std::span<Block> blocks,
