@@ -80,11 +80,11 @@ Bounds BoundsOf(const BitReader& bits) {
 }
 
 Result DecodeMcus(InputSource& input, BitReader& bits, std::span<const BlockDecoder> coders, std::span<Block> blocks,
-                  int& decoded) {
+                  int& decoded, EntropyState& entropy, Result& crossing) {
     BitWindow window(bits);
     Bounds bounds = BoundsOf(bits);
     Block* block = blocks.data();
-    do {
+    while (true) {
         for (const BlockDecoder& coder : coders) {
             if (window.Horizon() >= bounds.blockHorizon) [[unlikely]] {
                 window.StoreTo(bits);
@@ -99,8 +99,20 @@ Result DecodeMcus(InputSource& input, BitReader& bits, std::span<const BlockDeco
         }
         ++decoded;
         window.Fill();
-    } while (block != blocks.data() + blocks.size() && window.Horizon() < bounds.mcuHorizon &&
-             window.Position(bits) <= bounds.lastMcuBit && window.Peek(kMaxCodeLength) != UINT16_MAX);
+        if (block == blocks.data() + blocks.size()) break;
+        if (entropy.restart.IsDue()) {
+            window.StoreTo(bits);
+            if (!CrossRestartInLoop(input, bits, entropy, crossing)) return Result::Ok;
+            window = BitWindow(bits);
+            bounds = BoundsOf(bits);
+            continue;
+        }
+        if (window.Horizon() >= bounds.mcuHorizon || window.Position(bits) > bounds.lastMcuBit ||
+            window.Peek(kMaxCodeLength) == UINT16_MAX) {
+            break;
+        }
+        entropy.restart.Count();
+    }
     window.StoreTo(bits);
     return Result::Ok;
 }
@@ -108,10 +120,12 @@ Result DecodeMcus(InputSource& input, BitReader& bits, std::span<const BlockDeco
 }  // namespace
 
 Result DecodeHuffMcus(InstructionSet instructions, InputSource& input, BitReader& bits,
-                      std::span<const BlockDecoder> coders, std::span<Block> blocks, int& decoded) {
+                      std::span<const BlockDecoder> coders, std::span<Block> blocks, int& decoded,
+                      EntropyState& entropy, Result& crossing) {
     decoded = 0;
+    crossing = Result::Ok;
     RETURN_IF_ERROR(ReserveBits(input, bits));
-    return BitLoop<DecodeMcus>::Run(instructions, input, bits, coders, blocks, decoded);
+    return BitLoop<DecodeMcus>::Run(instructions, input, bits, coders, blocks, decoded, entropy, crossing);
 }
 
 }  // namespace vexa
