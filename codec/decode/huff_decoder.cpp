@@ -19,7 +19,7 @@ Step TakeOneCoefficient(BitWindow& window, const HuffLookupTable& table, Block& 
     const int size = symbol & 0xF;
     index += size == 0 ? kZeroRunLength : (symbol >> 4) + 1;
     const int value = TakeValue(window, size);
-    if (index <= kLastIndex) block[kZigzagToNatural[index]] = static_cast<int16_t>(value);
+    if (index <= kLastIndex) block[table.natural[index]] = static_cast<int16_t>(value);
     return index < kLastIndex ? Step::Next : Step::BlockEnds;
 }
 
@@ -37,12 +37,12 @@ Step TakeCoefficients(BitWindow& window, const HuffLookupTable& table, Block& bl
                 return TakeOneCoefficient(window, table, block, index);
             }
             window.Skip(pair.length);
-            block[kZigzagToNatural[middle]] = pair.firstValue;
+            block[table.natural[middle]] = pair.firstValue;
             return Step::BlockEnds;
         }
         window.Skip(pair.length);
-        block[kZigzagToNatural[middle]] = pair.firstValue;
-        block[kZigzagToNatural[next]] = pair.value;
+        block[table.natural[middle]] = pair.firstValue;
+        block[table.natural[next]] = pair.value;
         index = next;
     }
     return Step::Next;
