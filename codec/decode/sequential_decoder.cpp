@@ -67,6 +67,7 @@ Result DecodeBandCoefficients(DecoderContext& context, std::span<Block>& blocks)
         const Result result = DecodeHuffMcus(context.processor.instructions, context.input, context.bits, coders,
                                              room.subspan(blocks.size()), decoded, context.entropy, crossing);
         blocks = room.first(blocks.size() + decoded * coders.size());
+        // An MCU that failed counts as begun, as it does for the restart interval.
         context.progress.nextMcu += decoded + (result == Result::Ok ? 0 : 1);
         if (crossing != Result::Ok) return acceptsResync ? Result::RestartLost : crossing;
         if (result == Result::InvalidCode && (restart.interval > 0 || acceptsResync)) return Result::RestartLost;
