@@ -73,11 +73,9 @@ public:
         Skip(reader.position % CHAR_BIT);
     }
 
-    int Position(const BitReader& reader) const {
-        return static_cast<int>(next_ - reader.buffer.Data()) * CHAR_BIT - static_cast<int>(count_);
+    void StoreTo(BitReader& reader) const {
+        reader.position = static_cast<int>(next_ - reader.buffer.Data()) * CHAR_BIT - static_cast<int>(count_);
     }
-
-    void StoreTo(BitReader& reader) const { reader.position = Position(reader); }
 
     // Takes no branch: bits that the window holds already are merely or-ed in again.
     void Fill() {

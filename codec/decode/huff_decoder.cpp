@@ -61,22 +61,21 @@ bool DecodeHuffBlock(BitWindow& window, const BlockDecoder& coder, Block& block)
 
 // Where DecodeMcus must stop and ask the reader. Once the data end at a marker or with the input, the zeros behind them
 // reach as far as any block can read, so a window needs building again only once it is well past them; and
-// ProcessRestart, which has no more to say near the end than at any other MCU, is asked at the data's last byte.
+// ProcessRestart, which has no more to say near the end than at any other MCU, is asked once a filled window might
+// hold less than a byte of data.
 struct Bounds {
-    const uint8_t* blockHorizon;  // Before a block.
-    const uint8_t* mcuHorizon;    // Before an MCU, and
-    int lastMcuBit;               // the last bit at which it may begin.
+    const uint8_t* blockHorizon;  // Before a block,
+    const uint8_t* mcuHorizon;    // and before an MCU, just after a fill.
 };
 
 Bounds BoundsOf(const BitReader& bits) {
     const uint8_t* data = bits.buffer.Data();
     if (bits.end == DataEnd::BufferFull) {
         const uint8_t* horizon = data + std::max(bits.refillAt / CHAR_BIT, 0);
-        return {horizon, horizon, INT_MAX};
+        return {horizon, horizon};
     }
-    // The last bit keeps the horizon well in front of the second one.
     const uint8_t* end = data + bits.size;
-    return {end + kHorizonBehindData, end + kMaxBlockBits / CHAR_BIT, (bits.size - 1) * CHAR_BIT};
+    return {end + kHorizonBehindData, end + BitWindow::kFilledBits / CHAR_BIT};
 }
 
 Result DecodeMcus(InputSource& input, BitReader& bits, std::span<const BlockDecoder> coders, std::span<Block> blocks,
@@ -84,6 +83,8 @@ Result DecodeMcus(InputSource& input, BitReader& bits, std::span<const BlockDeco
     BitWindow window(bits);
     Bounds bounds = BoundsOf(bits);
     Block* block = blocks.data();
+    // Only a DRI changes the interval, and it is read outside this loop.
+    const bool counts = entropy.restart.interval > 0;
     while (true) {
         for (const BlockDecoder& coder : coders) {
             if (window.Horizon() >= bounds.blockHorizon) [[unlikely]] {
@@ -100,18 +101,15 @@ Result DecodeMcus(InputSource& input, BitReader& bits, std::span<const BlockDeco
         ++decoded;
         window.Fill();
         if (block == blocks.data() + blocks.size()) break;
-        if (entropy.restart.IsDue()) {
+        if (counts && entropy.restart.IsDue()) {
             window.StoreTo(bits);
             if (!CrossRestartInLoop(input, bits, entropy, crossing)) return Result::Ok;
             window = BitWindow(bits);
             bounds = BoundsOf(bits);
             continue;
         }
-        if (window.Horizon() >= bounds.mcuHorizon || window.Position(bits) > bounds.lastMcuBit ||
-            window.Peek(kMaxCodeLength) == UINT16_MAX) {
-            break;
-        }
-        entropy.restart.Count();
+        if (window.Horizon() >= bounds.mcuHorizon || window.Peek(kMaxCodeLength) == UINT16_MAX) break;
+        if (counts) entropy.restart.Count();
     }
     window.StoreTo(bits);
     return Result::Ok;
