@@ -11,7 +11,7 @@ namespace {
 constexpr int kCapacity = 4096;
 
 // A window has counted up to one word more than it has given out, and loads another.
-constexpr int kMargin = kMaxBlockBits / CHAR_BIT + 2 * sizeof(uint64_t) + 1;
+constexpr int kMargin = kMaxBlockBits / CHAR_BIT + 2 * sizeof(uint64_t) + kHorizonBehindData + 1;
 
 // Decides what an FF was (T.81 B.1.1.2 and F.1.2.3). Before another FF it is taken for data, since some writers forget
 // to stuff the last byte in front of a marker, and FF FF 00 is a single one.
@@ -48,23 +48,38 @@ Result Unstuff(InputSource& input, BitReader& bits) {
         std::memcpy(bits.buffer.Data() + bits.size, bytes.data(), count);
         bits.size += static_cast<int>(count);
         input.cursor += count;
-        if (prefix) {
+        if (!prefix) continue;
+        ++input.cursor;
+        // Most often the code is at hand: stuffing, or the marker that ends a restart interval.
+        if (const size_t next = count + 1; next < bytes.size() && bytes[next] != kMarkerPrefix) {
             ++input.cursor;
-            RETURN_IF_ERROR(TakePrefix(input, bits));
+            if (bytes[next] == 0) {
+                bits.buffer[bits.size++] = kMarkerPrefix;
+            } else {
+                bits.end = DataEnd::Marker;
+                bits.marker = static_cast<Marker>(bytes[next]);
+            }
+            continue;
         }
+        RETURN_IF_ERROR(TakePrefix(input, bits));
     }
     return Result::Ok;
 }
 
+// A restart interval may be a few dozen bytes, so only what earlier data left behind is cleared.
 void SealData(BitReader& bits) {
-    std::memset(bits.buffer.Data() + bits.size, 0, kMargin);
+    if (bits.dirtyEnd > bits.size) std::memset(bits.buffer.Data() + bits.size, 0, bits.dirtyEnd - bits.size);
+    bits.dirtyEnd = bits.size;
     bits.refillAt = bits.end == DataEnd::BufferFull ? (bits.size - kMargin) * CHAR_BIT : bits.size * CHAR_BIT + 2;
 }
 
 }  // namespace
 
 Result PrimeBitBuffer(InputSource& input, BitReader& bits) {
-    if (bits.buffer.Empty()) RETURN_IF_ERROR(bits.buffer.Allocate(kCapacity + kMargin));
+    if (bits.buffer.Empty()) {
+        RETURN_IF_ERROR(bits.buffer.Allocate(kCapacity + kMargin));
+        bits.dirtyEnd = kCapacity + kMargin;
+    }
     bits.size = bits.position = 0;
     bits.end = DataEnd::BufferFull;
     return RefillBitBuffer(input, bits);
@@ -79,7 +94,7 @@ Result RefillBitBuffer(InputSource& input, BitReader& bits) {
     const int taken = bits.position / CHAR_BIT;
     bits.size -= taken;
     bits.position %= CHAR_BIT;
-    std::memmove(bits.buffer.Data(), bits.buffer.Data() + taken, bits.size);
+    if (bits.size > 0) std::memmove(bits.buffer.Data(), bits.buffer.Data() + taken, bits.size);
     const Result result = Unstuff(input, bits);
     if (result != Result::Ok) bits.end = DataEnd::EndOfInput;
     SealData(bits);

@@ -20,6 +20,10 @@ inline constexpr int kMaxValueBits = 15;
 // and the longest value.
 inline constexpr int kMaxBlockBits = kBlockSize * (kMaxCodeLength + kMaxValueBits);
 
+// Behind the end of the data, a block may begin in a window whose horizon has passed it by so many bytes: the zeros
+// that follow reach as far as the block can read.
+inline constexpr int kHorizonBehindData = sizeof(uint64_t);
+
 // A marker counts as met within so many bytes, where a 32-bit shift register could not be filled without it.
 inline constexpr int kMarkerReach = 3;
 
@@ -35,6 +39,7 @@ struct BitReader {
     int refillAt = 0;
     DataEnd end = DataEnd::BufferFull;
     Marker marker = Marker::Stuffing;  // The input stands behind its code.
+    int dirtyEnd = 0;                  // Every byte from here on is zero.
 
     // Negative once zeros from behind the data have been taken.
     int ValidBits() const { return size * CHAR_BIT - position; }

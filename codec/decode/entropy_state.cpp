@@ -172,7 +172,34 @@ Result FindOverdueRestart(DecoderContext& context) {
     return SeekInput(context.input, position);
 }
 
+// What the general path below does at the end of a sound interval, without its questions.
+bool IsExpectedRestart(const EntropyState& entropy, const BitReader& bits) {
+    if (entropy.ScanEnded() || !bits.AtMarker() || !IsRestartMarker(bits.marker) || !entropy.restart.IsDue()) {
+        return false;
+    }
+    const int number = RestartNumber(bits.marker);
+    return number == entropy.restart.expected || number == entropy.restart.alternative;
+}
+
+Result CrossExpectedRestart(InputSource& input, BitReader& bits, EntropyState& entropy) {
+    RestartState& restart = entropy.restart;
+    restart.counter = 0;
+    restart.alternative.reset();
+    restart.expected = (RestartNumber(bits.marker) + 1) % kRestartMarkerCount;
+    ResetPredictors(entropy);
+    return PrimeBitBuffer(input, bits);
+}
+
 }  // namespace
+
+bool CrossRestartInLoop(InputSource& input, BitReader& bits, EntropyState& entropy, Result& result) {
+    if (!IsExpectedRestart(entropy, bits)) return false;
+    result = CrossExpectedRestart(input, bits, entropy);
+    // Where ProcessRestart would have more to do, it is left to it; and it knows that it has crossed the marker.
+    if (result != Result::Ok || (bits.AtMarker() && IsScanDataUsedUp(bits, entropy.restart))) return false;
+    entropy.restart.Count();
+    return true;
+}
 
 Result StartEntropyDecoding(DecoderContext& context, bool opensSegment) {
     constexpr size_t kLeastSegmentSize = 4;
@@ -199,9 +226,13 @@ Result StartEntropyDecoding(DecoderContext& context, bool opensSegment) {
 Result ProcessRestart(DecoderContext& context) {
     EntropyState& entropy = context.entropy;
     BitReader& bits = context.bits;
-    if (bits.HasOverrunInput()) entropy.endOfData = true;
-    if (!entropy.endOfData && !context.flags.Has(StreamFlag::Lossless)) {
-        RETURN_IF_ERROR(DropFillBits(context.input, bits));
+    if (IsExpectedRestart(entropy, bits)) {
+        RETURN_IF_ERROR(CrossExpectedRestart(context.input, bits, entropy));
+    } else {
+        if (bits.HasOverrunInput()) entropy.endOfData = true;
+        if (!entropy.endOfData && !context.flags.Has(StreamFlag::Lossless)) {
+            RETURN_IF_ERROR(DropFillBits(context.input, bits));
+        }
     }
     while (!entropy.ScanEnded()) {
         if (bits.AtMarker() && (entropy.restart.IsDue() || IsScanDataUsedUp(bits, entropy.restart))) {

@@ -9,6 +9,7 @@
 
 #include "codec/block.h"
 #include "codec/codec.h"
+#include "codec/decode/bit_reader.h"
 
 namespace vexa {
 
@@ -44,6 +45,10 @@ Result StartEntropyDecoding(DecoderContext& context, bool opensSegment);
 
 // Called before an MCU of a sequential scan and before a row of a lossless one. Counts it, unless the scan has ended.
 Result ProcessRestart(DecoderContext& context);
+
+// What ProcessRestart does at the end of an interval, where the marker is the one expected and data follow it; false
+// where it would do more, which it is then left to, after any failure in `result`. For the entropy decoder's loop.
+bool CrossRestartInLoop(InputSource& input, BitReader& bits, EntropyState& entropy, Result& result);
 
 // The same for a unit of a progressive scan, where any bits at all may be data, and an end-of-band run needs none.
 Result ProcessProgressiveRestart(DecoderContext& context);

@@ -19,7 +19,7 @@ Step TakeOneCoefficient(BitWindow& window, const HuffLookupTable& table, Block& 
     const int size = symbol & 0xF;
     index += size == 0 ? kZeroRunLength : (symbol >> 4) + 1;
     const int value = TakeValue(window, size);
-    if (index <= kLastIndex) block[kZigzagToNatural[index]] = static_cast<int16_t>(value);
+    if (index <= kLastIndex) block[table.natural[index]] = static_cast<int16_t>(value);
     return index < kLastIndex ? Step::Next : Step::BlockEnds;
 }
 
@@ -37,12 +37,12 @@ Step TakeCoefficients(BitWindow& window, const HuffLookupTable& table, Block& bl
                 return TakeOneCoefficient(window, table, block, index);
             }
             window.Skip(pair.length);
-            block[kZigzagToNatural[middle]] = pair.firstValue;
+            block[table.natural[middle]] = pair.firstValue;
             return Step::BlockEnds;
         }
         window.Skip(pair.length);
-        block[kZigzagToNatural[middle]] = pair.firstValue;
-        block[kZigzagToNatural[next]] = pair.value;
+        block[table.natural[middle]] = pair.firstValue;
+        block[table.natural[next]] = pair.value;
         index = next;
     }
     return Step::Next;
@@ -59,24 +59,39 @@ bool DecodeHuffBlock(BitWindow& window, const BlockDecoder& coder, Block& block)
     return step == Step::BlockEnds;
 }
 
-// A window whose horizon is in front of this byte needs no refill, and has not met a marker.
-const uint8_t* SafeHorizon(const BitReader& bits) {
-    const int bytes = bits.end == DataEnd::BufferFull ? bits.refillAt / CHAR_BIT : bits.size - kMarkerReach;
-    return bits.buffer.Data() + std::max(bytes, 0);
+// Where DecodeMcus must stop and ask the reader. Once the data end at a marker or with the input, the zeros behind them
+// reach as far as any block can read, so a window needs building again only once it is well past them; and
+// ProcessRestart, which has no more to say near the end than at any other MCU, is asked once a filled window might
+// hold less than a byte of data.
+struct Bounds {
+    const uint8_t* blockHorizon;  // Before a block,
+    const uint8_t* mcuHorizon;    // and before an MCU, just after a fill.
+};
+
+Bounds BoundsOf(const BitReader& bits) {
+    const uint8_t* data = bits.buffer.Data();
+    if (bits.end == DataEnd::BufferFull) {
+        const uint8_t* horizon = data + std::max(bits.refillAt / CHAR_BIT, 0);
+        return {horizon, horizon};
+    }
+    const uint8_t* end = data + bits.size;
+    return {end + kHorizonBehindData, end + BitWindow::kFilledBits / CHAR_BIT};
 }
 
 Result DecodeMcus(InputSource& input, BitReader& bits, std::span<const BlockDecoder> coders, std::span<Block> blocks,
-                  int& decoded) {
+                  int& decoded, EntropyState& entropy, Result& crossing) {
     BitWindow window(bits);
-    const uint8_t* safeHorizon = SafeHorizon(bits);
+    Bounds bounds = BoundsOf(bits);
     Block* block = blocks.data();
-    do {
+    // Only a DRI changes the interval, and it is read outside this loop.
+    const bool counts = entropy.restart.interval > 0;
+    while (true) {
         for (const BlockDecoder& coder : coders) {
-            if (window.Horizon() >= safeHorizon) [[unlikely]] {
+            if (window.Horizon() >= bounds.blockHorizon) [[unlikely]] {
                 window.StoreTo(bits);
                 RETURN_IF_ERROR(ReserveBits(input, bits));
                 window = BitWindow(bits);
-                safeHorizon = SafeHorizon(bits);
+                bounds = BoundsOf(bits);
             }
             if (!DecodeHuffBlock(window, coder, *block++)) [[unlikely]] {
                 window.StoreTo(bits);
@@ -85,8 +100,17 @@ Result DecodeMcus(InputSource& input, BitReader& bits, std::span<const BlockDeco
         }
         ++decoded;
         window.Fill();
-    } while (block != blocks.data() + blocks.size() && window.Horizon() < safeHorizon &&
-             window.Peek(kMaxCodeLength) != UINT16_MAX);
+        if (block == blocks.data() + blocks.size()) break;
+        if (counts && entropy.restart.IsDue()) {
+            window.StoreTo(bits);
+            if (!CrossRestartInLoop(input, bits, entropy, crossing)) return Result::Ok;
+            window = BitWindow(bits);
+            bounds = BoundsOf(bits);
+            continue;
+        }
+        if (window.Horizon() >= bounds.mcuHorizon || window.Peek(kMaxCodeLength) == UINT16_MAX) break;
+        if (counts) entropy.restart.Count();
+    }
     window.StoreTo(bits);
     return Result::Ok;
 }
@@ -94,10 +118,12 @@ Result DecodeMcus(InputSource& input, BitReader& bits, std::span<const BlockDeco
 }  // namespace
 
 Result DecodeHuffMcus(InstructionSet instructions, InputSource& input, BitReader& bits,
-                      std::span<const BlockDecoder> coders, std::span<Block> blocks, int& decoded) {
+                      std::span<const BlockDecoder> coders, std::span<Block> blocks, int& decoded,
+                      EntropyState& entropy, Result& crossing) {
     decoded = 0;
+    crossing = Result::Ok;
     RETURN_IF_ERROR(ReserveBits(input, bits));
-    return BitLoop<DecodeMcus>::Run(instructions, input, bits, coders, blocks, decoded);
+    return BitLoop<DecodeMcus>::Run(instructions, input, bits, coders, blocks, decoded, entropy, crossing);
 }
 
 }  // namespace vexa

@@ -18,9 +18,12 @@ struct BlockDecoder {
     int16_t* predictor;
 };
 
-// Decodes MCUs, with one coder for each of an MCU's blocks, into zeroed row-major blocks. After the first MCU it stops
-// wherever ProcessRestart might have something to say about the data. `decoded` counts the whole MCUs.
+// Decodes MCUs, with one coder for each of an MCU's blocks, into zeroed row-major blocks. ProcessRestart has counted
+// the first MCU; the others are counted here, and the restart markers in between crossed where nothing is amiss. After
+// the first MCU it stops wherever ProcessRestart might have something to say about the data, and when crossing a
+// marker fails, with the failure in `crossing`. `decoded` counts the whole MCUs.
 Result DecodeHuffMcus(InstructionSet instructions, InputSource& input, BitReader& bits,
-                      std::span<const BlockDecoder> coders, std::span<Block> blocks, int& decoded);
+                      std::span<const BlockDecoder> coders, std::span<Block> blocks, int& decoded,
+                      EntropyState& entropy, Result& crossing);
 
 }  // namespace vexa

@@ -70,6 +70,7 @@ Result MakeHuffLookupTable(TableKind kind, const HuffTable& table, HuffLookupTab
     }
     lookup.longEnd = pattern;
     if (kind == TableKind::AC) AddPairs(lookup);
+    lookup.natural = kZigzagToNatural;
     return Result::Ok;
 }
 

@@ -45,6 +45,10 @@ struct HuffLookupTable {
 
     std::array<Shortcut, 1 << kLookupBits> shortcuts;
     std::array<ShortcutPair, 1 << kLookupBits> pairs;  // Only in AC tables.
+
+    // kZigzagToNatural, addressed from the same register as the pairs. A 32-bit loop has none to spare for the
+    // address of a table of its own.
+    BlockOrder natural;
     std::array<HuffCode, 1 << kLookupBits> firstLevel;
 
     // Canonical codes grow with their length, so the long ones fill one range of 16-bit patterns.

@@ -62,18 +62,14 @@ Result DecodeBandCoefficients(DecoderContext& context, std::span<Block>& blocks)
             return acceptsResync ? Result::RestartLost : result;
         }
         if (context.entropy.ScanEnded()) break;
-        std::span<Block> run = room.subspan(blocks.size());
-        if (restart.interval > 0) {
-            run = run.first(std::min(run.size(), (restart.interval - restart.counter + 1) * coders.size()));
-        }
         int decoded = 0;
-        const Result result =
-            DecodeHuffMcus(context.processor.instructions, context.input, context.bits, coders, run, decoded);
+        Result crossing = Result::Ok;
+        const Result result = DecodeHuffMcus(context.processor.instructions, context.input, context.bits, coders,
+                                             room.subspan(blocks.size()), decoded, context.entropy, crossing);
         blocks = room.first(blocks.size() + decoded * coders.size());
-        // ProcessRestart has counted the first MCU, and one that failed counts too.
-        const int begun = decoded + (result == Result::Ok ? 0 : 1);
-        restart.Count(begun - 1);
-        context.progress.nextMcu += begun;
+        // An MCU that failed counts as begun, as it does for the restart interval.
+        context.progress.nextMcu += decoded + (result == Result::Ok ? 0 : 1);
+        if (crossing != Result::Ok) return acceptsResync ? Result::RestartLost : crossing;
         if (result == Result::InvalidCode && (restart.interval > 0 || acceptsResync)) return Result::RestartLost;
         RETURN_IF_ERROR(result);
     }

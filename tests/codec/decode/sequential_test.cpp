@@ -185,6 +185,25 @@ TEST_CASE("Leftover bytes in front of a restart marker are passed over, however 
     }
 }
 
+TEST_CASE("An interval that is cut short reads on in zeros, whatever the one in front of it left behind") {
+    const DctImage image = Quantize(MakePicture(64, 32, 3, Pattern::Noise), k444);
+    const auto decode = [&](size_t leftover, size_t zeros) {
+        Segments segments = JpegSegments(image, {.restartInterval = 1});
+        Bytes& longer = Find(segments, code::kRst0)->data;
+        longer.resize(longer.size() + leftover, 0x55);
+        Bytes& cut = Find(segments, code::kRst0 + 1)->data;
+        cut.resize(2);
+        cut.resize(cut.size() + zeros, 0);
+        return DecodePicture(Join(segments), FrameFor(image));
+    };
+    // Zeros written out are read as they are, and the leftover in front of the next marker is passed over.
+    const Picture expected = decode(0, 1000);
+    for (const size_t leftover : {0, 300, 3000}) {
+        CAPTURE(leftover);
+        CHECK(decode(leftover, 0) == expected);
+    }
+}
+
 TEST_CASE("FF FF 00 is one data byte") {
     const DctImage image = Quantize(MakePicture(64, 64, 1, Pattern::Noise), kGray, {UniformQuantizers(1)});
     Segments segments = JpegSegments(image);
