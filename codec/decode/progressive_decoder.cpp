@@ -111,7 +111,7 @@ private:
 void CopyInRowMajorOrder(StoredBlock stored, Block& zeroed) {
     zeroed[0] = stored.coefficients[0];
     for (uint64_t left = stored.nonZero; left != 0; left &= left - 1) {
-        const int index = std::countr_zero(left);
+        const int index = LowestBit(left);
         zeroed[kZigzagToNatural[index]] = stored.coefficients[index];
     }
 }
