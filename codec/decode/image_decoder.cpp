@@ -60,8 +60,9 @@ Result ClipCropWindow(const BandRect& crop, const BandGeometry& image, BandRect&
 Result StartWorkers(DecoderContext& context) {
     const int count = std::min(context.processor.count - 1, kMaxWorkers);
     if (count < 1 || !context.options.Has(OptionFlag::AllowWorkers)) return Result::Ok;
-    context.workers =
-        TryMake<BandWorkers>(context.reconstruction, context.options.Has(OptionFlag::TrackCompletedRegion));
+    // The rows of an image of several scans may be written more than once, so none is ever reported complete.
+    const bool tracked = context.options.Has(OptionFlag::TrackCompletedRegion) && !HasSeveralScans(context);
+    context.workers = TryMake<BandWorkers>(context.reconstruction, tracked);
     return context.workers ? context.workers->pool.StartThreads(count) : Result::NoMemory;
 }
 
@@ -122,6 +123,8 @@ Result FinishPass(DecoderContext& context, bool reachedLastBand) {
         context.state = ImageState::Idle;
         return Result::Ok;
     }
+    // The next scan's header may change the tables that the workers read.
+    if (context.workers) RETURN_IF_ERROR(context.workers->pool.Drain());
     RETURN_IF_ERROR(SkipToNextScan(context));
     RewindBands(context.bands);
     context.entropy.newScan = false;
@@ -211,8 +214,9 @@ void LimitImageHeight(DecoderContext& context, int height) {
 }
 
 Result StartImage(DecoderContext& context) {
-    // The workers start first, so that they are ready by the time there is work.
-    if (!IsLossless(context) && !HasSeveralScans(context)) RETURN_IF_ERROR(StartWorkers(context));
+    // The workers start first, so that they are ready by the time there is work: the pixels of a sequential image, or
+    // of each band of the scan that completes a progressive one.
+    if (!IsLossless(context)) RETURN_IF_ERROR(StartWorkers(context));
     if (!context.segments.Empty()) LimitInputToSegment(context.input, context.segments[0]);
     RETURN_IF_ERROR(StartEntropyDecoding(context, false));
     // Every scan passes over the whole image, so an image of several scans cannot be cut into segments.

@@ -142,6 +142,19 @@ Result OutputProgressiveBand(DecoderContext& context, const BandTarget& target) 
     StoredBand band;
     RETURN_IF_ERROR(GetStoredBand(context, band));
     const int blocksPerMcu = context.geometry.blocksPerMcu;
+    if (context.workers) {
+        // The coefficients are copied out here, so a worker never sees the store, nor a view of it that moves.
+        BandWorkers& workers = *context.workers;
+        const auto blockCount = static_cast<size_t>(band.mcuCount) * blocksPerMcu;
+        std::unique_ptr<CIDCTAndConvertTask> task = workers.freeList.Get(target, 0, blockCount);
+        if (!task) return Result::NoMemory;
+        const std::span<Block> blocks = task->Blocks();
+        for (size_t block = 0; block < blockCount; ++block) {
+            CopyInRowMajorOrder(band[static_cast<int>(block)], blocks[block]);
+        }
+        workers.pool.Push(std::move(task));
+        return workers.pool.FirstError();
+    }
     const int mcusPerBatch = context.reconstruction.mcusPerBatch;
     for (int mcu = 0; mcu < band.mcuCount; mcu += mcusPerBatch) {
         const int count = std::min(mcusPerBatch, band.mcuCount - mcu) * blocksPerMcu;
