@@ -75,6 +75,7 @@ public:
             int first = context_.geometry.FirstBlockOf(component) + row * h;
             for (int column = 0; column < columns; column += h, first += context_.geometry.blocksPerMcu) {
                 for (int block = first; block < first + std::min(h, columns - column); ++block) {
+                    if (PassOver(band_[block])) continue;
                     RETURN_IF_ERROR(BeginUnit());
                     if (entropy_.ScanEnded()) return Result::Ok;
                     RETURN_IF_ERROR(DecodeBlock(coder, block));
@@ -87,6 +88,18 @@ public:
 private:
     BlockDecoder DecoderOf(int component) {
         return {context_.scanTables.dc[component], context_.scanTables.ac[component], &entropy_.predictors[component]};
+    }
+
+    // Most blocks of the later scans lie in an end-of-band run, and in a first scan, or with only zeros to refine, they
+    // take nothing from it. Such a block is passed over here, where that costs least, when BeginUnit and ReserveBits
+    // would do nothing for it: no restart interval counts the blocks, and the reader need not be refilled.
+    bool PassOver(const StoredBlock block) {
+        int& run = entropy_.endOfBandRun;
+        if (run == 0 || !passesOverRuns_ || (context_.scan.ah != 0 && block.nonZero != 0)) return false;
+        const BitReader& bits = context_.bits;
+        if (bits.ValidBits() <= 0 || bits.position >= bits.refillAt || entropy_.ScanEnded()) return false;
+        --run;
+        return true;
     }
 
     Result BeginUnit() {
@@ -106,6 +119,7 @@ private:
     DecoderContext& context_;
     EntropyState& entropy_;
     const StoredBand& band_;
+    const bool passesOverRuns_ = entropy_.restart.interval == 0 && context_.scan.ss > 0;
 };
 
 void CopyInRowMajorOrder(StoredBlock stored, Block& zeroed) {
