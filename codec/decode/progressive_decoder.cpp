@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <functional>
 
 #include "codec/arithmetic.h"
 #include "codec/decode/decoder_context.h"
@@ -130,14 +131,51 @@ void CopyInRowMajorOrder(StoredBlock stored, Block& zeroed) {
     }
 }
 
+class CZeroTask final : public CTask {
+public:
+    explicit CZeroTask(std::span<uint8_t> bytes) : bytes_(bytes) {}
+
+    Result Run() override {
+        std::memset(bytes_.data(), 0, bytes_.size());
+        return Result::Ok;
+    }
+
+private:
+    std::span<uint8_t> bytes_;
+};
+
+// Most of the time that zeroing a fresh store takes goes to the system, for each page on its first use, and the workers
+// share that out. The pieces are small enough for the calling thread to take over those that a worker would start late.
+Result ZeroOnWorkers(CThreadPool& pool, std::span<const std::reference_wrapper<MappedBuffer>> buffers) {
+    constexpr size_t kPieceBytes = size_t{256} << 10;
+    Result result = Result::Ok;
+    for (MappedBuffer& buffer : buffers) {
+        std::span<uint8_t> bytes = buffer.Whole();
+        if (bytes.empty()) result = buffer.Zero();
+        for (size_t size = 0; result == Result::Ok && !bytes.empty(); bytes = bytes.subspan(size)) {
+            size = std::min(bytes.size(), kPieceBytes);
+            std::unique_ptr<CZeroTask> task = TryMake<CZeroTask>(bytes.first(size));
+            if (!task) result = Result::NoMemory;
+            if (task) pool.Push(std::move(task));
+        }
+    }
+    const Result drained = pool.Drain();
+    return result == Result::Ok ? drained : result;
+}
+
 }  // namespace
 
 Result StartProgressiveImage(DecoderContext& context) {
-    RETURN_IF_ERROR(AllocCoefficientStore(context.frame, context.geometry, context.store));
+    RETURN_IF_ERROR(CreateCoefficientStore(context.frame, context.geometry, context.store));
     ProgressiveState& state = context.progressive;
     state.outputAfterBand = context.coverage.outputAfterScan;
     const int mcuRows = DivideRoundingUp(context.frame.height, context.geometry.layout.mcuHeight);
     RETURN_IF_ERROR(state.nonZeroMasks.Create(MaskBytesPerRow(context.store) * mcuRows));
+    if (context.workers) {
+        const std::reference_wrapper<MappedBuffer> buffers[] = {context.store.buffer, state.nonZeroMasks};
+        return ZeroOnWorkers(context.workers->pool, buffers);
+    }
+    RETURN_IF_ERROR(context.store.buffer.Zero());
     return state.nonZeroMasks.Zero();
 }
 
