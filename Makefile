@@ -52,12 +52,23 @@ lint:
 	tools/install-packages build native win64 lint
 	tools/lint
 
+# The DLL ships in 32 bits, so the codec is timed in both word sizes where the machine builds and runs 32-bit programs.
+RUNS_32_BIT = mkdir -p build && echo 'int main() { return 0; }' | g++ -m32 -x c++ - -o build/probe32 2>/dev/null && \
+  build/probe32
+
 bench:
-	tools/install-packages build native win64 wine64 bench
+	tools/install-packages build native native32 win32 win64 wine64 bench
 	$(call build,native,codec_bench)
 	$(call build,win64,dll_bench)
+	$(call build,win32,dll_bench)
 	build/native/bin/codec_bench $(PHOTOGRAPHS) build/frames
-	tools/run-in-wine build/win64/bin/dll_bench.exe build/frames/*.jpg
+	@if $(RUNS_32_BIT); then \
+	  $(call build,native32,codec_bench) && build/native32/bin/codec_bench $(PHOTOGRAPHS) build/frames32; \
+	else echo "No 32-bit timings of the codec: this machine cannot build or run a 32-bit Linux program."; fi
+	@for frames in 320x240 1080p; do for bits in 64 32; do \
+	  tools/run-in-wine build/win$$bits/bin/dll_bench.exe build/frames/$$frames/*.jpg || \
+	    echo "No timing of the $$bits-bit DLL at $$frames: it did not run under Wine here."; \
+	done; done
 
 fuzz:
 	tools/install-packages build native fuzz

@@ -1,6 +1,6 @@
 // codec_bench PHOTOGRAPH-FOLDER FRAME-FOLDER
 // Times our codec and libjpeg-turbo in turn on crops of the photographs, and prints the best times and their ratios.
-// The 1080p frames are also written to FRAME-FOLDER, for dll_bench.
+// The frames at 1920 x 1080 and at 320 x 240 are also written to FRAME-FOLDER, for dll_bench.
 
 #include <malloc.h>
 #include <sched.h>
@@ -20,6 +20,7 @@
 
 #include "codec/decode/decoder_context.h"
 #include "codec/decode/frame_decoder.h"
+#include "codec/os/os.h"
 #include "tests/common/frame_buffer.h"
 #include "tests/common/jpeg_writer.h"
 #include "tests/common/peer.h"
@@ -35,9 +36,12 @@ struct Size {
 };
 
 constexpr Size kSmall{320, 240};
+constexpr Size kVga{640, 480};
 constexpr Size kFullHd{1920, 1080};
 constexpr int kQuality = 85;
-constexpr int kRounds = 15;
+constexpr int kRounds = 25;
+// A frame of 3840 x 2160 takes long enough that a few of them tell as much as all.
+constexpr size_t kUltraHdPictures = 4;
 
 using Work = std::function<void()>;
 using Pictures = std::vector<Picture>;
@@ -141,10 +145,11 @@ public:
           bitsPerPixel_(bitsPerPixel),
           frame_(size_.width, -size_.height, bitsPerPixel) {}
 
+    // As the DLL calls it for a motion JPEG type: bottom-up rows, and no side header.
     Work Ours() {
         return [this] {
-            Require(DecompressFrame(stream_.data(), stream_.size(), frame_.Data().data(), kFormatDetect, size_.width,
-                                    -size_.height, bitsPerPixel_, nullptr) == kFrameSuccess,
+            Require(DecompressFrame(stream_.data(), stream_.size(), frame_.Data().data(), kFormatMotionJpeg,
+                                    size_.width, -size_.height, bitsPerPixel_, nullptr) == kFrameSuccess,
                     "our decoder refused a frame");
         };
     }
@@ -186,6 +191,18 @@ void PrintRow(const std::string& name, double ours, const char* otherName, doubl
     std::fflush(stdout);
 }
 
+struct Sequential {
+    const char* name;
+    const Sampling& sampling;
+};
+
+const Sequential kSamplings[] = {{"4:2:2", k422}, {"4:2:0", k420}};
+
+std::string SizeName(Size size) {
+    return std::to_string(size.width) + " x " + std::to_string(size.height);
+}
+
+// Against the peer's faster DCT, which differs from one picture to the next.
 void CompareDecoding(const std::string& name, const Pictures& pictures, const PeerOptions& options,
                      int bitsPerPixel = 24, Work (Decoding::*ours)() = &Decoding::Ours) {
     const std::vector<double> times = MeanOver(pictures, [&](const Picture& picture) {
@@ -195,27 +212,43 @@ void CompareDecoding(const std::string& name, const Pictures& pictures, const Pe
     PrintRow(name, times[0], "libjpeg-turbo", std::min(times[1], times[2]));
 }
 
-void CompareSequential(const std::string& threads, const Pictures& pictures) {
-    for (const auto& [name, sampling] : {std::pair{"4:2:2", k422}, {"4:2:0", k420}}) {
+void CompareSamplingsAndFormats(const std::string& what, const Pictures& pictures) {
+    for (const Sequential& sequential : kSamplings) {
         for (const int bits : {24, 32}) {
-            CompareDecoding(std::string(name) + " to BGR" + std::to_string(bits) + ", " + threads, pictures,
-                            {.sampling = sampling}, bits);
+            CompareDecoding(what + ", " + sequential.name + " to BGR" + std::to_string(bits), pictures,
+                            {.sampling = sequential.sampling}, bits);
         }
     }
-    std::vector<double> times = MeanOver(pictures, [](const Picture& picture) {
-        Decoding restarts(PeerEncode(picture, {.restartInterval = picture.width / 16}), picture, 24);
-        Decoding plain(PeerEncode(picture), picture, 24);
-        return BestTimes({restarts.Ours(), plain.Ours()});
-    });
-    PrintRow("a restart on every MCU row, " + threads, times[0], "ours without", times[1]);
+}
 
-    times = MeanOver(pictures, [](const Picture& picture) {
+// Against the peer, and against ourselves on the same pictures without restarts.
+void CompareRestarts(const Pictures& pictures, int interval) {
+    const std::vector<double> times = MeanOver(pictures, [interval](const Picture& picture) {
+        Decoding restarts(PeerEncode(picture, {.restartInterval = interval}), picture, 24);
+        Decoding plain(PeerEncode(picture), picture, 24);
+        return BestTimes(
+            {restarts.Ours(), restarts.Peer(TJFLAG_FASTDCT), restarts.Peer(TJFLAG_ACCURATEDCT), plain.Ours()});
+    });
+    const std::string name = "1080p, a restart every " + std::to_string(interval) + " MCUs";
+    PrintRow(name, times[0], "libjpeg-turbo", std::min(times[1], times[2]));
+    PrintRow(name, times[0], "ours without", times[3]);
+}
+
+void CompareUltraHd(const Pictures& pictures) {
+    const std::vector<double> times = MeanOver(pictures, [](const Picture& picture) {
         const Picture large = Quadruple(picture);
         Decoding ultraHd(PeerEncode(large), large, 24);
         Decoding fullHd(PeerEncode(picture), picture, 24);
         return BestTimes({ultraHd.Ours(), fullHd.Ours()});
     });
-    PrintRow("a quarter of 3840 x 2160, " + threads, times[0] / 4, "ours at 1080p", times[1]);
+    PrintRow("a quarter of 3840 x 2160", times[0] / 4, "ours at 1080p", times[1]);
+}
+
+void CompareProgressive(const Pictures& pictures) {
+    CompareDecoding("1080p progressive, 4:2:2 to BGR24", pictures, {.progressive = true});
+    const Pictures few(pictures.begin(), pictures.begin() + std::min(pictures.size(), kUltraHdPictures));
+    CompareDecoding("3840 x 2160 progressive, 4:2:0 to BGR24", Transform(few, Quadruple),
+                    {.sampling = k420, .progressive = true});
 }
 
 // One picture and the ways to encode it.
@@ -301,35 +334,58 @@ void MeasureMemory(const std::string& threads, const Picture& picture) {
 
 void WriteFrames(const Pictures& pictures, const fs::path& folder) {
     fs::create_directories(folder);
-    size_t bytes = 0;
     for (size_t index = 0; index < pictures.size(); ++index) {
         const Bytes stream = PeerEncode(pictures[index]);
         std::ofstream file(folder / ("frame-" + std::to_string(index) + ".jpg"), std::ios::binary);
         Require(file.write(reinterpret_cast<const char*>(stream.data()), std::ssize(stream)).good(),
                 "cannot write a frame");
-        bytes += stream.size();
     }
-    std::printf("%zu photographs at 1920 x 1080 and quality %d, %zu KB on average. Means of the best of %d runs.\n\n",
-                pictures.size(), kQuality, bytes / pictures.size() / 1024, kRounds);
+}
+
+// What else the machine was doing: the mean number of runnable threads over the last minute.
+std::string LoadAverage() {
+    std::ifstream file("/proc/loadavg");
+    std::string minute;
+    return file >> minute ? minute : "unknown";
+}
+
+void PrintHeading(const char* heading) {
+    std::printf("\n%s\n", heading);
 }
 
 void Run(const fs::path& photographs, const fs::path& frames) {
     const Pictures pictures = LoadPhotographs(photographs);
-    const Pictures small = Transform(pictures, [](const Picture& picture) { return CropCenter(picture, kSmall); });
-    WriteFrames(pictures, frames);
+    const auto crops = [&](Size size) {
+        return Transform(pictures, [size](const Picture& picture) { return CropCenter(picture, size); });
+    };
+    const Pictures small = crops(kSmall);
+    const Pictures vga = crops(kVga);
+    WriteFrames(pictures, frames / "1080p");
+    WriteFrames(small, frames / "320x240");
 
-    CompareSequential("worker pool", pictures);
-    CompareDecoding("320 x 240, worker pool", small, {});
+    std::printf(
+        "The %zu-bit build on %d processors, load %s. %zu photographs at quality %d, means of the best of %d "
+        "runs.\n",
+        8 * sizeof(void*), GetProcessorCount(), LoadAverage().c_str(), pictures.size(), kQuality, kRounds);
+    PrintHeading("As the DLL calls it, with every processor:");
+    CompareSamplingsAndFormats(SizeName(kSmall), small);
+    CompareSamplingsAndFormats(SizeName(kVga), vga);
+    CompareSamplingsAndFormats("1080p", pictures);
+    CompareProgressive(pictures);
+    CompareUltraHd(pictures);
     MeasureMemory("worker pool", pictures[0]);
 
+    PrintHeading("On one processor:");
     const PinnedToOneProcessor pinned;
-    CompareSequential("one processor", pictures);
-    CompareDecoding("320 x 240, one processor", small, {});
-    MeasureMemory("one processor", pictures[0]);
-    CompareDecoding("progressive", pictures, {.progressive = true});
-    CompareEncoding(pictures);
+    CompareSamplingsAndFormats("1080p", pictures);
+    CompareRestarts(pictures, 2);
+    CompareRestarts(pictures, 4);
+    CompareDecoding(SizeName(kSmall) + ", 4:2:2 to BGR24", small, {});
     CompareDecoding("entropy decoding alone, against a whole frame", pictures, {}, 24, &Decoding::EntropyOnly);
+    CompareEncoding(pictures);
     MeasureLossless(pictures);
+    MeasureMemory("one processor", pictures[0]);
+    std::printf("Load at the end %s.\n", LoadAverage().c_str());
 }
 
 }  // namespace

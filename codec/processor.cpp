@@ -72,7 +72,7 @@ InstructionSet GetInstructionSet() {
 }
 
 Processor DetectProcessor() {
-    return {GetSimdLevel(), GetInstructionSet(), GetProcessorCount()};
+    return {GetSimdLevel(), GetInstructionSet(), GetProcessorCount(), true};
 }
 
 }  // namespace vexa

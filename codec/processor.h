@@ -14,6 +14,9 @@ struct Processor {
     SimdLevel simdLevel = SimdLevel::Plain;
     InstructionSet instructions = InstructionSet::Portable;
     int count = 1;
+    // Whether a sequential image starts only the workers that repay what a thread costs here. Without it, as in tests
+    // that need a given number of workers, the count alone decides.
+    bool weighsThreadCost = false;
 };
 
 // Both are probed once in a process.

@@ -1,6 +1,8 @@
 #include "codec/decode/image_decoder.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cstdint>
 #include <utility>
 
 #include "codec/arithmetic.h"
@@ -14,6 +16,10 @@ namespace {
 
 // Entropy decoding on the calling thread sets the pace, and two workers keep up with it.
 constexpr int kMaxWorkers = 2;
+
+// What workers take off the calling thread is the inverse DCT and colour conversion. Those take 10 to 25 ns a block
+// on a Zen 3 core in 64 bits and more in 32 bits, so the lower figure errs towards starting no worker.
+constexpr std::chrono::nanoseconds kReconstructionPerBlock{10};
 
 bool IsLossless(const DecoderContext& context) {
     return context.flags.Has(StreamFlag::Lossless);
@@ -57,9 +63,23 @@ Result ClipCropWindow(const BandRect& crop, const BandGeometry& image, BandRect&
     return Result::Ok;
 }
 
+int64_t CountVisibleBlocks(const DecoderContext& context) {
+    const SamplingLayout& layout = context.geometry.layout;
+    const BandRect& window = context.progress.window;
+    return int64_t{DivideRoundingUp(window.Width(), layout.mcuWidth)} *
+           DivideRoundingUp(window.Height(), layout.mcuHeight) * context.geometry.blocksPerMcu;
+}
+
+int CountWorkers(const DecoderContext& context) {
+    const int most = std::min(context.processor.count - 1, kMaxWorkers);
+    if (!context.processor.weighsThreadCost) return most;
+    return WorkersWorthStarting(CountVisibleBlocks(context) * kReconstructionPerBlock, most);
+}
+
 Result StartWorkers(DecoderContext& context) {
-    const int count = std::min(context.processor.count - 1, kMaxWorkers);
-    if (count < 1 || !context.options.Has(OptionFlag::AllowWorkers)) return Result::Ok;
+    if (!context.options.Has(OptionFlag::AllowWorkers)) return Result::Ok;
+    const int count = CountWorkers(context);
+    if (count < 1) return Result::Ok;
     // The rows of an image of several scans may be written more than once, so none is ever reported complete.
     const bool tracked = context.options.Has(OptionFlag::TrackCompletedRegion) && !HasSeveralScans(context);
     context.workers = TryMake<BandWorkers>(context.reconstruction, tracked);

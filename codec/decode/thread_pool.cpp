@@ -1,11 +1,60 @@
 #include "codec/decode/thread_pool.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <limits>
 #include <utility>
 
 #include "codec/result.h"
 
 namespace vexa {
+namespace {
+
+using std::chrono::nanoseconds;
+
+// Starting and joining a thread costs 30 to 50 us on Linux and about 1 ms under Wine. An image that would not repay
+// even the cheapest thread is decided without a measurement.
+constexpr nanoseconds kCheapestThread{20'000};
+// A worker must take this many times its cost off the calling thread, which also hands it tasks and shares its caches.
+constexpr int kRepayment = 2;
+// The first worker can take all of the movable work off the calling thread; the second only what the first cannot keep
+// up with, taken to be a quarter.
+constexpr int kShareOfSecond = 4;
+
+// A thread that waits for a busy processor makes a measurement too high, so the least of several stands. They are taken
+// on the first few images that depend on it and then ever more rarely, on the images numbered by powers of two, which
+// finds a quiet moment sooner or later and soon costs nothing.
+constexpr unsigned kFirstSamples = 4;
+constinit std::atomic<int64_t> leastThreadCost = std::numeric_limits<int64_t>::max();
+constinit std::atomic<unsigned> imagesWeighed = 0;
+
+void TimeThreadStartAndJoin() {
+    NativeThread thread;
+    const auto start = std::chrono::steady_clock::now();
+    if (!thread.Start([](void*) {}, nullptr)) return;
+    thread.Join();
+    const int64_t cost = nanoseconds(std::chrono::steady_clock::now() - start).count();
+    int64_t least = leastThreadCost;
+    while (cost < least && !leastThreadCost.compare_exchange_weak(least, cost)) {
+    }
+}
+
+// Unknown, and so too dear for any image, while another thread takes the first measurement or when none succeeds.
+nanoseconds ThreadCost() {
+    const unsigned image = imagesWeighed++;
+    if (image < kFirstSamples || std::has_single_bit(image)) TimeThreadStartAndJoin();
+    return nanoseconds(leastThreadCost.load());
+}
+
+}  // namespace
+
+int WorkersWorthStarting(nanoseconds movable, int most) {
+    if (most <= 0 || movable < kRepayment * kCheapestThread) return 0;
+    const nanoseconds cost = ThreadCost();
+    if (movable / kRepayment < cost) return 0;
+    return std::min(movable / kShareOfSecond / kRepayment < cost ? 1 : 2, most);
+}
 
 void cEvent::Set() {
     {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <span>
 
@@ -29,6 +30,10 @@ private:
     const Reset reset_;
     bool signalled_;
 };
+
+// How many of `most` workers repay their start and join, for an image of which they could take `movable` off the
+// calling thread. What a thread costs is measured in the process, the first few times that the answer depends on it.
+int WorkersWorthStarting(std::chrono::nanoseconds movable, int most);
 
 class CTask {
 public:

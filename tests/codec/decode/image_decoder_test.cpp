@@ -287,4 +287,12 @@ TEST_CASE("A DCT image gets workers, two at most and one fewer than there are pr
     CHECK(countThreads(WriteLossless(MakePicture(8, 8, 1)), 7) == 0);
 }
 
+TEST_CASE("Weighing what a thread costs, an image too small to repay any starts no thread at all") {
+    Engine engine(WriteJpeg(ColorImage()), 7);
+    engine->processor.weighsThreadCost = true;
+    const FaultInjection counter;
+    REQUIRE(engine.Run() == Result::Ok);
+    CHECK(counter.Use().threads == 0);
+}
+
 }  // namespace vexa::test

@@ -108,6 +108,21 @@ TEST_CASE("Every task has run exactly once when the pool has been drained") {
     }
 }
 
+TEST_CASE("More work never starts fewer workers, and never more than are allowed") {
+    using std::chrono::microseconds;
+    CHECK(WorkersWorthStarting(microseconds(10), 2) == 0);
+    CHECK(WorkersWorthStarting(std::chrono::hours(1), 0) == 0);
+    CHECK(WorkersWorthStarting(std::chrono::hours(1), 1) == 1);
+    CHECK(WorkersWorthStarting(std::chrono::hours(1), 2) == 2);
+    int previous = 0;
+    for (microseconds work(1); work < std::chrono::seconds(10); work *= 2) {
+        CAPTURE(work.count());
+        const int count = WorkersWorthStarting(work, 2);
+        CHECK(count >= previous);
+        previous = count;
+    }
+}
+
 TEST_CASE("The first failure in a worker is kept, and no task starts after it") {
     CountingRecycler recycler;
     cEvent started(cEvent::Reset::Manual, false);
