@@ -173,7 +173,49 @@ Result DecodeProgressiveRefine(BitReader& bits, const ScanHeader& scan, const Bl
     return result;
 }
 
+// Fails as the first scan of a block does, without taking any bits.
+Result TakeDc(BitWindow& window, const ScanHeader& scan, const DcBlock& block) {
+    Block& coefficients = *block.coefficients;
+    if (scan.ah > 0) {
+        window.Fill();
+        coefficients[0] = static_cast<int16_t>(coefficients[0] | static_cast<int>(window.Take(1)) << scan.al);
+        return Result::Ok;
+    }
+    int difference = 0;
+    if (!TakeDifference(window, *block.coder.dc, difference)) return Result::InvalidCode;
+    int16_t& predictor = *block.coder.predictor;
+    predictor = static_cast<int16_t>(predictor + difference);
+    coefficients[0] = AtBitPosition(predictor, scan.al);
+    return Result::Ok;
+}
+
+Result DecodeDcBlocks(InputSource& input, BitReader& bits, const ScanHeader& scan, std::span<const DcBlock> blocks,
+                      int& endOfBandRun) {
+    RETURN_IF_ERROR(ReserveBits(input, bits));
+    BitWindow window(bits);
+    for (const DcBlock& block : blocks) {
+        if (bits.position >= bits.refillAt) {
+            RETURN_IF_ERROR(RefillBitBuffer(input, bits));
+            window = BitWindow(bits);
+        }
+        if (const Result result = TakeDc(window, scan, block); result != Result::Ok) {
+            // The zeros behind data that were cut off need not make sense.
+            if (bits.ValidBits() >= 0) return result;
+            window = BitWindow(bits);
+            continue;
+        }
+        endOfBandRun = std::max(endOfBandRun - 1, 0);
+        window.StoreTo(bits);
+    }
+    return Result::Ok;
+}
+
 }  // namespace
+
+Result DecodeProgressiveDcBlocks(InstructionSet instructions, InputSource& input, BitReader& bits,
+                                 const ScanHeader& scan, std::span<const DcBlock> blocks, int& endOfBandRun) {
+    return BitLoop<DecodeDcBlocks>::Run(instructions, input, bits, scan, blocks, endOfBandRun);
+}
 
 Result DecodeProgressiveBlock(InstructionSet instructions, BitReader& bits, const ScanHeader& scan,
                               const BlockDecoder& coder, StoredBlock block, int& endOfBandRun) {

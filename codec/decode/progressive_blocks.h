@@ -4,6 +4,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <span>
 
 #include "codec/decode/huff_decoder.h"
 #include "codec/decode/scan.h"
@@ -31,6 +32,17 @@ inline int HighestBit(uint64_t mask) {
     return high != 0 ? 32 + static_cast<int>(std::bit_width(high)) - 1
                      : static_cast<int>(std::bit_width(static_cast<uint32_t>(mask))) - 1;
 }
+
+// A block of an interleaved DC scan, and its coder.
+struct DcBlock {
+    Block* coefficients;
+    BlockDecoder coder;
+};
+
+// Decodes the blocks of one MCU of an interleaved scan of DC coefficients alone, each as DecodeProgressiveBlock would
+// after ReserveBits, with a cut-off block passed over in the same way. They take a few bits each, and share one window.
+Result DecodeProgressiveDcBlocks(InstructionSet instructions, InputSource& input, BitReader& bits,
+                                 const ScanHeader& scan, std::span<const DcBlock> blocks, int& endOfBandRun);
 
 // The caller has reserved the bits. Nothing is written outside the scan's band of coefficients.
 Result DecodeProgressiveBlock(InstructionSet instructions, BitReader& bits, const ScanHeader& scan,

@@ -1,6 +1,7 @@
 #include "codec/decode/progressive_decoder.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 #include <functional>
@@ -53,6 +54,10 @@ public:
         for (int mcu = 0; mcu < band_.mcuCount; ++mcu) {
             RETURN_IF_ERROR(BeginUnit());
             if (entropy_.ScanEnded()) break;
+            if (context_.scan.ss == 0 && context_.scan.se == 0) {
+                RETURN_IF_ERROR(DecodeDcBlocks(mcu));
+                continue;
+            }
             for (const int component : context_.scan.Components()) {
                 const int first = mcu * geometry.blocksPerMcu + geometry.FirstBlockOf(component);
                 for (int block = first; block < first + geometry.componentBlocks[component]; ++block) {
@@ -101,6 +106,20 @@ private:
         if (bits.ValidBits() <= 0 || bits.position >= bits.refillAt || entropy_.ScanEnded()) return false;
         --run;
         return true;
+    }
+
+    Result DecodeDcBlocks(int mcu) {
+        const ColorGeometry& geometry = context_.geometry;
+        std::array<DcBlock, kMaxBlocksPerMcu> blocks;
+        size_t count = 0;
+        for (const int component : context_.scan.Components()) {
+            const int first = mcu * geometry.blocksPerMcu + geometry.FirstBlockOf(component);
+            for (int block = first; block < first + geometry.componentBlocks[component]; ++block) {
+                blocks[count++] = {&band_.blocks[block], DecoderOf(component)};
+            }
+        }
+        return DecodeProgressiveDcBlocks(context_.processor.instructions, context_.input, context_.bits, context_.scan,
+                                         std::span(blocks).first(count), entropy_.endOfBandRun);
     }
 
     Result BeginUnit() {
