@@ -21,6 +21,10 @@ constexpr int kMaxWorkers = 2;
 // on a Zen 3 core in 64 bits and more in 32 bits, so the lower figure errs towards starting no worker.
 constexpr std::chrono::nanoseconds kReconstructionPerBlock{10};
 
+// Workers also zero a fresh coefficient store. Most of that time goes to the system for the first use of each page, a
+// microsecond or more where the block's 128 bytes are a 32nd of one, and less where the heap has the pages already.
+constexpr std::chrono::nanoseconds kStoreZeroingPerBlock{20};
+
 bool IsLossless(const DecoderContext& context) {
     return context.flags.Has(StreamFlag::Lossless);
 }
@@ -70,10 +74,19 @@ int64_t CountVisibleBlocks(const DecoderContext& context) {
            DivideRoundingUp(window.Height(), layout.mcuHeight) * context.geometry.blocksPerMcu;
 }
 
+int64_t CountStoredBlocks(const DecoderContext& context) {
+    if (!UsesCoefficientStore(context)) return 0;
+    const SamplingLayout& layout = context.geometry.layout;
+    return int64_t{DivideRoundingUp(context.frame.width, layout.mcuWidth)} *
+           DivideRoundingUp(context.frame.height, layout.mcuHeight) * context.geometry.blocksPerMcu;
+}
+
 int CountWorkers(const DecoderContext& context) {
     const int most = std::min(context.processor.count - 1, kMaxWorkers);
     if (!context.processor.weighsThreadCost) return most;
-    return WorkersWorthStarting(CountVisibleBlocks(context) * kReconstructionPerBlock, most);
+    return WorkersWorthStarting(
+        CountVisibleBlocks(context) * kReconstructionPerBlock + CountStoredBlocks(context) * kStoreZeroingPerBlock,
+        most);
 }
 
 Result StartWorkers(DecoderContext& context) {
