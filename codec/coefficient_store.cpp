@@ -13,10 +13,14 @@ uint64_t RowBytes(const CoefficientStore& store) {
 }  // namespace
 
 Result AllocCoefficientStore(const FrameDescription& frame, const ColorGeometry& geometry, CoefficientStore& store) {
+    RETURN_IF_ERROR(CreateCoefficientStore(frame, geometry, store));
+    return store.buffer.Zero();
+}
+
+Result CreateCoefficientStore(const FrameDescription& frame, const ColorGeometry& geometry, CoefficientStore& store) {
     store.mcusPerRow = DivideRoundingUp(frame.width, geometry.layout.mcuWidth);
     store.blocksPerRow = store.mcusPerRow * geometry.blocksPerMcu;
-    RETURN_IF_ERROR(store.buffer.Create(RowBytes(store) * DivideRoundingUp(frame.height, geometry.layout.mcuHeight)));
-    return store.buffer.Zero();
+    return store.buffer.Create(RowBytes(store) * DivideRoundingUp(frame.height, geometry.layout.mcuHeight));
 }
 
 Result GetMcuRow(CoefficientStore& store, int mcuRow, std::span<Block>& blocks) {

@@ -22,6 +22,9 @@ struct CoefficientStore {
 // Every coefficient starts as zero.
 Result AllocCoefficientStore(const FrameDescription& frame, const ColorGeometry& geometry, CoefficientStore& store);
 
+// Leaves the zeroing to the caller.
+Result CreateCoefficientStore(const FrameDescription& frame, const ColorGeometry& geometry, CoefficientStore& store);
+
 // The blocks stay where they are until the next call.
 Result GetMcuRow(CoefficientStore& store, int mcuRow, std::span<Block>& blocks);
 

@@ -23,6 +23,9 @@ public:
     // call.
     Result GetRange(uint64_t position, uint64_t length, std::span<uint8_t>& bytes);
 
+    // All the bytes, if they are one heap block, and otherwise none. They stay valid until Create or Free.
+    std::span<uint8_t> Whole() const { return heap_.Empty() ? std::span<uint8_t>() : view_; }
+
 private:
     Result MapView(uint64_t position, uint64_t length);
 

@@ -14,8 +14,8 @@ struct Processor {
     SimdLevel simdLevel = SimdLevel::Plain;
     InstructionSet instructions = InstructionSet::Portable;
     int count = 1;
-    // Whether a sequential image starts only the workers that repay what a thread costs here. Without it, as in tests
-    // that need a given number of workers, the count alone decides.
+    // Whether an image starts only the workers that repay what a thread costs here. Without it, as in tests that need
+    // a given number of workers, the count alone decides.
     bool weighsThreadCost = false;
 };
 

@@ -38,12 +38,14 @@ std::unique_ptr<CIDCTAndConvertTask> CTaskFreeList::Get(const BandTarget& target
     return task;
 }
 
+// Any other task is done with.
 void CTaskFreeList::Put(std::unique_ptr<CTask> task) {
+    if (!dynamic_cast<CIDCTAndConvertTask*>(task.get())) return;
     const CScopedLock guard(lock_);
     tasks_.PushFront(std::move(task));
 }
 
-// Only tasks that Get has given out ever come back.
+// Only tasks that Get has given out are kept.
 std::unique_ptr<CIDCTAndConvertTask> CTaskFreeList::Take() {
     const CScopedLock guard(lock_);
     return std::unique_ptr<CIDCTAndConvertTask>(static_cast<CIDCTAndConvertTask*>(tasks_.PopFront().release()));

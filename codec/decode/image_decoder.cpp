@@ -21,6 +21,10 @@ constexpr int kMaxWorkers = 2;
 // on a Zen 3 core in 64 bits and more in 32 bits, so the lower figure errs towards starting no worker.
 constexpr std::chrono::nanoseconds kReconstructionPerBlock{10};
 
+// Workers also zero a fresh coefficient store. Most of that time goes to the system for the first use of each page, a
+// microsecond or more where the block's 128 bytes are a 32nd of one, and less where the heap has the pages already.
+constexpr std::chrono::nanoseconds kStoreZeroingPerBlock{20};
+
 bool IsLossless(const DecoderContext& context) {
     return context.flags.Has(StreamFlag::Lossless);
 }
@@ -70,18 +74,28 @@ int64_t CountVisibleBlocks(const DecoderContext& context) {
            DivideRoundingUp(window.Height(), layout.mcuHeight) * context.geometry.blocksPerMcu;
 }
 
+int64_t CountStoredBlocks(const DecoderContext& context) {
+    if (!UsesCoefficientStore(context)) return 0;
+    const SamplingLayout& layout = context.geometry.layout;
+    return int64_t{DivideRoundingUp(context.frame.width, layout.mcuWidth)} *
+           DivideRoundingUp(context.frame.height, layout.mcuHeight) * context.geometry.blocksPerMcu;
+}
+
 int CountWorkers(const DecoderContext& context) {
     const int most = std::min(context.processor.count - 1, kMaxWorkers);
     if (!context.processor.weighsThreadCost) return most;
-    return WorkersWorthStarting(CountVisibleBlocks(context) * kReconstructionPerBlock, most);
+    return WorkersWorthStarting(
+        CountVisibleBlocks(context) * kReconstructionPerBlock + CountStoredBlocks(context) * kStoreZeroingPerBlock,
+        most);
 }
 
 Result StartWorkers(DecoderContext& context) {
     if (!context.options.Has(OptionFlag::AllowWorkers)) return Result::Ok;
     const int count = CountWorkers(context);
     if (count < 1) return Result::Ok;
-    context.workers =
-        TryMake<BandWorkers>(context.reconstruction, context.options.Has(OptionFlag::TrackCompletedRegion));
+    // The rows of an image of several scans may be written more than once, so none is ever reported complete.
+    const bool tracked = context.options.Has(OptionFlag::TrackCompletedRegion) && !HasSeveralScans(context);
+    context.workers = TryMake<BandWorkers>(context.reconstruction, tracked);
     return context.workers ? context.workers->pool.StartThreads(count) : Result::NoMemory;
 }
 
@@ -142,6 +156,8 @@ Result FinishPass(DecoderContext& context, bool reachedLastBand) {
         context.state = ImageState::Idle;
         return Result::Ok;
     }
+    // The next scan's header may change the tables that the workers read.
+    if (context.workers) RETURN_IF_ERROR(context.workers->pool.Drain());
     RETURN_IF_ERROR(SkipToNextScan(context));
     RewindBands(context.bands);
     context.entropy.newScan = false;
@@ -231,8 +247,9 @@ void LimitImageHeight(DecoderContext& context, int height) {
 }
 
 Result StartImage(DecoderContext& context) {
-    // The workers start first, so that they are ready by the time there is work.
-    if (!IsLossless(context) && !HasSeveralScans(context)) RETURN_IF_ERROR(StartWorkers(context));
+    // The workers start first, so that they are ready by the time there is work: the pixels of a sequential image, or
+    // of each band of the scan that completes a progressive one.
+    if (!IsLossless(context)) RETURN_IF_ERROR(StartWorkers(context));
     if (!context.segments.Empty()) LimitInputToSegment(context.input, context.segments[0]);
     RETURN_IF_ERROR(StartEntropyDecoding(context, false));
     // Every scan passes over the whole image, so an image of several scans cannot be cut into segments.

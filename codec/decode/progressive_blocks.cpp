@@ -55,35 +55,56 @@ Result TakeFirstCoefficients(BitWindow& window, const ScanHeader scan, const Huf
     return Result::Ok;
 }
 
-// Each coefficient that a refinement passes and that is not zero takes one bit (T.81 G.1.2.3). They are only collected
-// at first, because one long loop over the block is much cheaper than many short ones.
+// Each coefficient that a refinement passes and that is not zero takes one bit (T.81 G.1.2.3). The bits are only
+// collected at first, because one long loop over the block is much cheaper than many short ones. A 32-bit register
+// may fill up, and its bits then move on to a second one.
 class Corrections {
 public:
     void Take(BitWindow& window, uint64_t passed) {
         corrected_ |= passed;
-        int count = std::popcount(passed);
-        do {
-            const int piece = std::min(count, kMaxCodeLength);
+        for (int left = std::popcount(passed); left > 0;) {
+            int piece = std::min(left, kMaxCodeLength);
+            if constexpr (kHasSecondWord) piece = std::min(piece, kWordBits - count_);
             window.Fill();
             bits_ = bits_ << piece | window.Take(piece);
-            count -= piece;
-        } while (count > 0);
-    }
-
-    // A one moves its coefficient away from zero.
-    void Apply(int step, Block& block) {
-        for (; corrected_ != 0; bits_ >>= 1) {
-            const int index = static_cast<int>(std::bit_width(corrected_)) - 1;
-            corrected_ ^= uint64_t{1} << index;
-            const int correction = -static_cast<int>(bits_ & 1) & step & ~block[index];
-            const int sign = block[index] >> 15;
-            block[index] = static_cast<int16_t>(block[index] + ((correction ^ sign) - sign));
+            count_ += piece;
+            left -= piece;
+            if (kHasSecondWord && count_ == kWordBits) {
+                first_ = bits_;
+                firstCount_ = count_;
+                bits_ = 0;
+                count_ = 0;
+            }
         }
     }
 
+    // A one moves its coefficient away from zero. The first bit taken belongs to the lowest coefficient.
+    void Apply(int step, Block& block) const {
+        uint64_t left = corrected_;
+        if constexpr (kHasSecondWord) left = Apply(step, block, left, first_, firstCount_);
+        Apply(step, block, left, bits_, count_);
+    }
+
 private:
+    static constexpr int kWordBits = BitWindow::kWordBits;
+    static constexpr bool kHasSecondWord = kWordBits < kBlockSize;
+
+    // Corrects the lowest `count` coefficients of `left`, and returns the others.
+    static uint64_t Apply(int step, Block& block, uint64_t left, BitWindow::Word bits, int count) {
+        for (; count > 0; left &= left - 1) {
+            int16_t& coefficient = block[LowestBit(left)];
+            const int correction = -static_cast<int>(bits >> --count & 1) & step & ~coefficient;
+            const int sign = coefficient >> 15;
+            coefficient = static_cast<int16_t>(coefficient + ((correction ^ sign) - sign));
+        }
+        return left;
+    }
+
     uint64_t corrected_ = 0;
-    uint64_t bits_ = 0;
+    BitWindow::Word bits_ = 0;
+    int count_ = 0;
+    BitWindow::Word first_ = 0;
+    int firstCount_ = 0;
 };
 
 // Most runs are short, and their length cannot be predicted, so the first steps take no branch.
@@ -113,7 +134,7 @@ Result TakeRefinements(BitWindow& window, const ScanHeader scan, const HuffLooku
         known &= -target;
         zeros ^= target;
         if (target == 0 || next.value == 0) continue;
-        block.coefficients[std::countr_zero(target)] = AtBitPosition(next.value, scan.al);
+        block.coefficients[LowestBit(target)] = AtBitPosition(next.value, scan.al);
         block.nonZero |= target;
     }
     if (known != 0) corrections.Take(window, known);
@@ -152,7 +173,49 @@ Result DecodeProgressiveRefine(BitReader& bits, const ScanHeader& scan, const Bl
     return result;
 }
 
+// Fails as the first scan of a block does, without taking any bits.
+Result TakeDc(BitWindow& window, const ScanHeader& scan, const DcBlock& block) {
+    Block& coefficients = *block.coefficients;
+    if (scan.ah > 0) {
+        window.Fill();
+        coefficients[0] = static_cast<int16_t>(coefficients[0] | static_cast<int>(window.Take(1)) << scan.al);
+        return Result::Ok;
+    }
+    int difference = 0;
+    if (!TakeDifference(window, *block.coder.dc, difference)) return Result::InvalidCode;
+    int16_t& predictor = *block.coder.predictor;
+    predictor = static_cast<int16_t>(predictor + difference);
+    coefficients[0] = AtBitPosition(predictor, scan.al);
+    return Result::Ok;
+}
+
+Result DecodeDcBlocks(InputSource& input, BitReader& bits, const ScanHeader& scan, std::span<const DcBlock> blocks,
+                      int& endOfBandRun) {
+    RETURN_IF_ERROR(ReserveBits(input, bits));
+    BitWindow window(bits);
+    for (const DcBlock& block : blocks) {
+        if (bits.position >= bits.refillAt) {
+            RETURN_IF_ERROR(RefillBitBuffer(input, bits));
+            window = BitWindow(bits);
+        }
+        if (const Result result = TakeDc(window, scan, block); result != Result::Ok) {
+            // The zeros behind data that were cut off need not make sense.
+            if (bits.ValidBits() >= 0) return result;
+            window = BitWindow(bits);
+            continue;
+        }
+        endOfBandRun = std::max(endOfBandRun - 1, 0);
+        window.StoreTo(bits);
+    }
+    return Result::Ok;
+}
+
 }  // namespace
+
+Result DecodeProgressiveDcBlocks(InstructionSet instructions, InputSource& input, BitReader& bits,
+                                 const ScanHeader& scan, std::span<const DcBlock> blocks, int& endOfBandRun) {
+    return BitLoop<DecodeDcBlocks>::Run(instructions, input, bits, scan, blocks, endOfBandRun);
+}
 
 Result DecodeProgressiveBlock(InstructionSet instructions, BitReader& bits, const ScanHeader& scan,
                               const BlockDecoder& coder, StoredBlock block, int& endOfBandRun) {

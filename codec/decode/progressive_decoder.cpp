@@ -1,8 +1,10 @@
 #include "codec/decode/progressive_decoder.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
+#include <functional>
 
 #include "codec/arithmetic.h"
 #include "codec/decode/decoder_context.h"
@@ -52,6 +54,10 @@ public:
         for (int mcu = 0; mcu < band_.mcuCount; ++mcu) {
             RETURN_IF_ERROR(BeginUnit());
             if (entropy_.ScanEnded()) break;
+            if (context_.scan.ss == 0 && context_.scan.se == 0) {
+                RETURN_IF_ERROR(DecodeDcBlocks(mcu));
+                continue;
+            }
             for (const int component : context_.scan.Components()) {
                 const int first = mcu * geometry.blocksPerMcu + geometry.FirstBlockOf(component);
                 for (int block = first; block < first + geometry.componentBlocks[component]; ++block) {
@@ -75,6 +81,7 @@ public:
             int first = context_.geometry.FirstBlockOf(component) + row * h;
             for (int column = 0; column < columns; column += h, first += context_.geometry.blocksPerMcu) {
                 for (int block = first; block < first + std::min(h, columns - column); ++block) {
+                    if (PassOver(band_[block])) continue;
                     RETURN_IF_ERROR(BeginUnit());
                     if (entropy_.ScanEnded()) return Result::Ok;
                     RETURN_IF_ERROR(DecodeBlock(coder, block));
@@ -87,6 +94,32 @@ public:
 private:
     BlockDecoder DecoderOf(int component) {
         return {context_.scanTables.dc[component], context_.scanTables.ac[component], &entropy_.predictors[component]};
+    }
+
+    // Most blocks of the later scans lie in an end-of-band run, and in a first scan, or with only zeros to refine, they
+    // take nothing from it. Such a block is passed over here, where that costs least, when BeginUnit and ReserveBits
+    // would do nothing for it: no restart interval counts the blocks, and the reader need not be refilled.
+    bool PassOver(const StoredBlock block) {
+        int& run = entropy_.endOfBandRun;
+        if (run == 0 || !passesOverRuns_ || (context_.scan.ah != 0 && block.nonZero != 0)) return false;
+        const BitReader& bits = context_.bits;
+        if (bits.ValidBits() <= 0 || bits.position >= bits.refillAt || entropy_.ScanEnded()) return false;
+        --run;
+        return true;
+    }
+
+    Result DecodeDcBlocks(int mcu) {
+        const ColorGeometry& geometry = context_.geometry;
+        std::array<DcBlock, kMaxBlocksPerMcu> blocks;
+        size_t count = 0;
+        for (const int component : context_.scan.Components()) {
+            const int first = mcu * geometry.blocksPerMcu + geometry.FirstBlockOf(component);
+            for (int block = first; block < first + geometry.componentBlocks[component]; ++block) {
+                blocks[count++] = {&band_.blocks[block], DecoderOf(component)};
+            }
+        }
+        return DecodeProgressiveDcBlocks(context_.processor.instructions, context_.input, context_.bits, context_.scan,
+                                         std::span(blocks).first(count), entropy_.endOfBandRun);
     }
 
     Result BeginUnit() {
@@ -106,24 +139,62 @@ private:
     DecoderContext& context_;
     EntropyState& entropy_;
     const StoredBand& band_;
+    const bool passesOverRuns_ = entropy_.restart.interval == 0 && context_.scan.ss > 0;
 };
 
 void CopyInRowMajorOrder(StoredBlock stored, Block& zeroed) {
     zeroed[0] = stored.coefficients[0];
     for (uint64_t left = stored.nonZero; left != 0; left &= left - 1) {
-        const int index = std::countr_zero(left);
+        const int index = LowestBit(left);
         zeroed[kZigzagToNatural[index]] = stored.coefficients[index];
     }
+}
+
+class CZeroTask final : public CTask {
+public:
+    explicit CZeroTask(std::span<uint8_t> bytes) : bytes_(bytes) {}
+
+    Result Run() override {
+        std::memset(bytes_.data(), 0, bytes_.size());
+        return Result::Ok;
+    }
+
+private:
+    std::span<uint8_t> bytes_;
+};
+
+// Most of the time that zeroing a fresh store takes goes to the system, for each page on its first use, and the workers
+// share that out. The pieces are small enough for the calling thread to take over those that a worker would start late.
+Result ZeroOnWorkers(CThreadPool& pool, std::span<const std::reference_wrapper<MappedBuffer>> buffers) {
+    constexpr size_t kPieceBytes = size_t{256} << 10;
+    Result result = Result::Ok;
+    for (MappedBuffer& buffer : buffers) {
+        std::span<uint8_t> bytes = buffer.Whole();
+        if (bytes.empty()) result = buffer.Zero();
+        for (size_t size = 0; result == Result::Ok && !bytes.empty(); bytes = bytes.subspan(size)) {
+            size = std::min(bytes.size(), kPieceBytes);
+            std::unique_ptr<CZeroTask> task = TryMake<CZeroTask>(bytes.first(size));
+            if (!task) result = Result::NoMemory;
+            if (task) pool.Push(std::move(task));
+        }
+    }
+    const Result drained = pool.Drain();
+    return result == Result::Ok ? drained : result;
 }
 
 }  // namespace
 
 Result StartProgressiveImage(DecoderContext& context) {
-    RETURN_IF_ERROR(AllocCoefficientStore(context.frame, context.geometry, context.store));
+    RETURN_IF_ERROR(CreateCoefficientStore(context.frame, context.geometry, context.store));
     ProgressiveState& state = context.progressive;
     state.outputAfterBand = context.coverage.outputAfterScan;
     const int mcuRows = DivideRoundingUp(context.frame.height, context.geometry.layout.mcuHeight);
     RETURN_IF_ERROR(state.nonZeroMasks.Create(MaskBytesPerRow(context.store) * mcuRows));
+    if (context.workers) {
+        const std::reference_wrapper<MappedBuffer> buffers[] = {context.store.buffer, state.nonZeroMasks};
+        return ZeroOnWorkers(context.workers->pool, buffers);
+    }
+    RETURN_IF_ERROR(context.store.buffer.Zero());
     return state.nonZeroMasks.Zero();
 }
 
@@ -142,6 +213,19 @@ Result OutputProgressiveBand(DecoderContext& context, const BandTarget& target) 
     StoredBand band;
     RETURN_IF_ERROR(GetStoredBand(context, band));
     const int blocksPerMcu = context.geometry.blocksPerMcu;
+    if (context.workers) {
+        // The coefficients are copied out here, so a worker never sees the store, nor a view of it that moves.
+        BandWorkers& workers = *context.workers;
+        const auto blockCount = static_cast<size_t>(band.mcuCount) * blocksPerMcu;
+        std::unique_ptr<CIDCTAndConvertTask> task = workers.freeList.Get(target, 0, blockCount);
+        if (!task) return Result::NoMemory;
+        const std::span<Block> blocks = task->Blocks();
+        for (size_t block = 0; block < blockCount; ++block) {
+            CopyInRowMajorOrder(band[static_cast<int>(block)], blocks[block]);
+        }
+        workers.pool.Push(std::move(task));
+        return workers.pool.FirstError();
+    }
     const int mcusPerBatch = context.reconstruction.mcusPerBatch;
     for (int mcu = 0; mcu < band.mcuCount; mcu += mcusPerBatch) {
         const int count = std::min(mcusPerBatch, band.mcuCount - mcu) * blocksPerMcu;

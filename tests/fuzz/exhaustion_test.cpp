@@ -56,7 +56,7 @@ TEST_CASE("A decode that is refused memory or a thread says so or is right, and 
     } cases[] = {
         {"sequential", WritePrax(picture), 1, 0},
         {"pooled", WritePrax(picture), 3, 2},
-        {"progressive", WritePrax(picture, {.tables = JpegOptions{.scans = ProgressiveScript(3)}}), 3, 0},
+        {"progressive", WritePrax(picture, {.tables = JpegOptions{.scans = ProgressiveScript(3)}}), 3, 2},
         {"lossless", jpeg(WriteLossless(picture)), 3, 0},
         {"two JPEG fields", jpeg(Concatenate({field(EvenField(picture)), field(OddField(picture))})), 2, 2},
         {"two PRAX fields", WritePrax(picture, {.form = PraxForm::Side32, .fields = PraxFields::OddFirst}), 3, 4},

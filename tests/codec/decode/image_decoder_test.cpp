@@ -269,7 +269,7 @@ TEST_CASE("The header tells the caller of densities, thumbnails and the maker") 
     CHECK(readHeader({inches, JfifSegment(), thumbnail, maker}) == std::tuple(DensityUnits::PerInch, 300, 72, true, 4));
 }
 
-TEST_CASE("Only a single-scan DCT image gets workers, two at most and one fewer than there are processors") {
+TEST_CASE("A DCT image gets workers, two at most and one fewer than there are processors; a lossless one none") {
     const auto countThreads = [](const Bytes& stream, int spareProcessors, bool allowed = true) {
         Engine engine(stream, spareProcessors);
         engine->options.Set(OptionFlag::AllowWorkers, allowed);
@@ -282,7 +282,8 @@ TEST_CASE("Only a single-scan DCT image gets workers, two at most and one fewer 
     CHECK(countThreads(sequential, 1) == 1);
     CHECK(countThreads(sequential, 7) == 2);
     CHECK(countThreads(sequential, 7, false) == 0);
-    CHECK(countThreads(WriteJpeg(ColorImage(), {.scans = ScanPerComponent(3)}), 7) == 0);
+    CHECK(countThreads(WriteJpeg(ColorImage(), {.scans = ScanPerComponent(3)}), 7) == 2);
+    CHECK(countThreads(WriteJpeg(ColorImage(), {.scans = ProgressiveScript(3)}), 1) == 1);
     CHECK(countThreads(WriteLossless(MakePicture(8, 8, 1)), 7) == 0);
 }
 

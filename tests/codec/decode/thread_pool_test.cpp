@@ -172,10 +172,16 @@ TEST_CASE("A task gives out its room cleared, also where a broken MCU wrote behi
 }
 
 TEST_CASE("Workers write the bytes that the calling thread would, and are done with a region when it is reported") {
-    const Bytes stream = WriteJpeg(TallImage(), {.restartInterval = 7});
-    for (const int workers : {1, 2}) {
-        Engine alone(stream);
-        Engine pooled(stream, workers);
+    const DctImage image = TallImage();
+    const Bytes sequential = WriteJpeg(image, {.restartInterval = 7});
+    // Its last scan shows each band as soon as it is decoded.
+    const Bytes progressive = WriteJpeg(image, {.scans = ProgressiveScript(3), .restartInterval = 7});
+    for (const auto& [stream, workers] :
+         {std::pair{&sequential, 1}, {&sequential, 2}, {&progressive, 1}, {&progressive, 2}}) {
+        CAPTURE(workers);
+        CAPTURE(stream == &progressive);
+        Engine alone(*stream);
+        Engine pooled(*stream, workers);
         for (Engine* engine : {&alone, &pooled}) {
             (*engine)->cropWindow = {3, 21, 83, 590};
             (*engine)->bandRequest.byteBudget = 40000;
