@@ -19,8 +19,9 @@ constexpr nanoseconds kCheapestThread{20'000};
 // A worker must take this many times its cost off the calling thread, which also hands it tasks and shares its caches.
 constexpr int kRepayment = 2;
 // The first worker can take all of the movable work off the calling thread; the second only what the first cannot keep
-// up with, taken to be a quarter.
-constexpr int kShareOfSecond = 4;
+// up with, taken to be half. A quarter left 32-bit 1080p 4:2:0 frames with one worker, which kept up no better than
+// the calling thread alone (where a thread costs 55 to 75 us).
+constexpr int kShareOfSecond = 2;
 
 // A thread that waits for a busy processor makes a measurement too high, so the least of several stands. They are taken
 // on the first few images that depend on it and then ever more rarely, on the images numbered by powers of two, which
