@@ -170,7 +170,7 @@ Result ZeroOnWorkers(CThreadPool& pool, std::span<const std::reference_wrapper<M
     Result result = Result::Ok;
     for (MappedBuffer& buffer : buffers) {
         std::span<uint8_t> bytes = buffer.Whole();
-        if (bytes.empty()) result = buffer.Zero();
+        if (bytes.empty() && result == Result::Ok) result = buffer.Zero();
         for (size_t size = 0; result == Result::Ok && !bytes.empty(); bytes = bytes.subspan(size)) {
             size = std::min(bytes.size(), kPieceBytes);
             std::unique_ptr<CZeroTask> task = TryMake<CZeroTask>(bytes.first(size));
