@@ -176,12 +176,16 @@ TEST_CASE("Workers write the bytes that the calling thread would, and are done w
     const Bytes sequential = WriteJpeg(image, {.restartInterval = 7});
     // Its last scan shows each band as soon as it is decoded.
     const Bytes progressive = WriteJpeg(image, {.scans = ProgressiveScript(3), .restartInterval = 7});
-    for (const auto& [stream, workers] :
-         {std::pair{&sequential, 1}, {&sequential, 2}, {&progressive, 1}, {&progressive, 2}}) {
-        CAPTURE(workers);
-        CAPTURE(stream == &progressive);
-        Engine alone(*stream);
-        Engine pooled(*stream, workers);
+    struct Case {
+        const Bytes* stream;
+        int workers;
+    };
+    for (const Case& item : {Case{&sequential, 1}, {&sequential, 2}, {&progressive, 1}, {&progressive, 2}}) {
+        const bool isProgressive = item.stream == &progressive;
+        CAPTURE(item.workers);
+        CAPTURE(isProgressive);
+        Engine alone(*item.stream);
+        Engine pooled(*item.stream, item.workers);
         for (Engine* engine : {&alone, &pooled}) {
             (*engine)->cropWindow = {3, 21, 83, 590};
             (*engine)->bandRequest.byteBudget = 40000;
