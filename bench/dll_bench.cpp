@@ -89,7 +89,7 @@ void PrintFramesPerSecond(std::span<wchar_t*> files) {
         total[0] += best[0];
         total[1] += best[1];
     }
-    const double count = static_cast<double>(files.size());
+    const auto count = static_cast<double>(files.size());
     std::printf("%zu-bit DLL, %d x %d: %.0f frames a second with %d processors, %.0f with one\n", 8 * sizeof(void*),
                 static_cast<int>(format.width), static_cast<int>(format.height), count / total[0], affinity.Count(),
                 count / total[1]);
